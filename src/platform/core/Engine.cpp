@@ -1,0 +1,508 @@
+#include "platform/core/Engine.h"
+
+#include "platform/prefs/MemoryPrefsStore.h"
+
+#include <algorithm>
+
+namespace brix {
+
+namespace {
+constexpr double kTimeSlack = 1e-7;
+constexpr int kMaxCascade = 64; // rounds of destruction/start cascades handled in one frame
+} // namespace
+
+Engine::Engine(Options options)
+    : options_(std::move(options)), random_(options_.seed), prefs_(std::make_unique<MemoryPrefsStore>()),
+      routines_(time_) {
+    log_.setFrameSource([this] { return time_.frameCount; });
+}
+
+Engine::~Engine() {
+    shuttingDown_ = true;
+    std::vector<ObjectRef> all;
+    for (const auto& r : roots_)
+        all.emplace_back(r.get());
+    for (ObjectRef& r : all)
+        if (r) destroyNow(r.get());
+    compact();
+    systems_.clear();
+    systemsByType_.clear();
+    locals_.clear();
+}
+
+void Engine::setPrefs(std::unique_ptr<PrefsStore> store) {
+    if (store) prefs_ = std::move(store);
+}
+
+// ---------------------------------------------------------------- frame
+
+void Engine::tick(float dt) {
+    if (dt < 0.0f) dt = 0.0f;
+    ++time_.frameCount;
+    time_.unscaledDeltaTime = dt;
+    time_.unscaledTime += dt;
+    float scaled = dt * time_.timeScale;
+    time_.deltaTime = scaled;
+    time_.time += scaled;
+
+    input_.newFrame();
+    for (auto& s : systems_)
+        s->beginFrame(*this);
+
+    accumulator_ += std::min(scaled, time_.maximumDeltaTime);
+    while (time_.fixedDeltaTime > 0.0f && accumulator_ + kTimeSlack >= time_.fixedDeltaTime) {
+        accumulator_ -= time_.fixedDeltaTime;
+        runFixedStep();
+    }
+
+    runStarts();
+    dispatch(updateList_, &Component::update);
+    routines_.resumeDue();
+    dispatch(lateList_, &Component::lateUpdate);
+    for (auto& s : systems_)
+        s->beforeGui(*this);
+    dispatch(guiList_, &Component::onGUI);
+    routines_.resumeEndOfFrame();
+    processDestruction();
+    performSceneLoad();
+    for (auto& s : systems_)
+        s->endFrame(*this);
+}
+
+void Engine::runFixedStep() {
+    time_.fixedTime += time_.fixedDeltaTime;
+    float saved = time_.deltaTime;
+    time_.deltaTime = time_.fixedDeltaTime;
+    time_.inFixedStep = true;
+    dispatch(fixedList_, &Component::fixedUpdate);
+    for (auto& s : systems_)
+        s->physicsStep(*this, time_.fixedDeltaTime);
+    time_.inFixedStep = false;
+    time_.deltaTime = saved;
+}
+
+void Engine::runStarts() {
+    for (int round = 0; !startQueue_.empty() && round < kMaxCascade; ++round) {
+        std::vector<Component*> queue;
+        queue.swap(startQueue_);
+        for (Component* c : queue) {
+            c->startQueued_ = false;
+            if (c->destroyed_ || !c->live_ || c->started_) continue;
+            c->started_ = true;
+            c->start();
+        }
+    }
+}
+
+void Engine::dispatch(std::vector<Component*>& list, void (Component::*hook)()) {
+    // Components added during the pass land beyond `n` and wait for the next pass.
+    for (size_t i = 0, n = list.size(); i < n; ++i) {
+        Component* c = list[i];
+        if (c->live_ && c->started_) (c->*hook)();
+    }
+}
+
+// ---------------------------------------------------------------- objects
+
+void Engine::registerObject(GameObject* o) {
+    HandleTable::Issued h = objectTable_.add(o);
+    o->handleIndex_ = h.index;
+    o->handleGeneration_ = h.generation;
+    o->instanceId_ = nextInstanceId_++;
+}
+
+void Engine::registerComponent(Component* c, GameObject* owner, const TypeInfo& t) {
+    c->engine_ = this;
+    c->object_ = owner;
+    c->type_ = &t;
+    HandleTable::Issued h = componentTable_.add(c);
+    c->handleIndex_ = h.index;
+    c->handleGeneration_ = h.generation;
+}
+
+std::unique_ptr<GameObject> Engine::makeDetached(std::string name) {
+    return std::make_unique<GameObject>(*this, std::move(name));
+}
+
+GameObject* Engine::createObject(std::string name, GameObject* parent) {
+    return attach(makeDetached(std::move(name)), parent);
+}
+
+GameObject* Engine::instantiate(const std::string& templatePath, Vec3 position, Quat rotation,
+                                GameObject* parent) {
+    if (!resources_) {
+        log_.error("Cannot instantiate '" + templatePath + "': no resources");
+        return nullptr;
+    }
+    std::string err;
+    std::unique_ptr<GameObject> tree = resources_->buildTemplate(*this, templatePath, err);
+    if (!tree) {
+        log_.error("Cannot instantiate '" + templatePath + "': " + err);
+        return nullptr;
+    }
+    tree->setTemplatePath(templatePath);
+    // Position and rotation are world values, set before the lifecycle runs (awake may read them).
+    Transform& t = tree->transform();
+    if (parent) {
+        t.setLocalPosition(parent->transform().inverseTransformPoint(position));
+        t.setLocalRotation(Quat::inverse(parent->transform().rotation()) * rotation);
+    } else {
+        t.setLocalPosition(position);
+        t.setLocalRotation(rotation);
+    }
+    return attach(std::move(tree), parent);
+}
+
+GameObject* Engine::attach(std::unique_ptr<GameObject> tree, GameObject* parent) {
+    if (!tree) return nullptr;
+    GameObject* root = tree.get();
+    root->parent_ = parent;
+    if (parent)
+        parent->children_.push_back(std::move(tree));
+    else
+        roots_.push_back(std::move(tree));
+
+    std::vector<GameObject*> all;
+    root->collectSubtree(all);
+    // The whole tree is in place before any hook runs, so awake sees its children.
+    for (GameObject* o : all) {
+        o->attached_ = true;
+        o->activeInHierarchy_ = o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_);
+    }
+    std::vector<ObjectRef> refs(all.begin(), all.end());
+    for (ObjectRef& o : refs)
+        for (size_t i = 0; o && i < o->components_.size(); ++i)
+            if (!o->components_[i]->attached_) attachComponent(o->components_[i].get());
+    return root;
+}
+
+void Engine::attachComponent(Component* c) {
+    c->attached_ = true;
+    uint32_t hooks = c->type_->hooks;
+    if (hooks & HookFixedUpdate) fixedList_.push_back(c);
+    if (hooks & HookUpdate) updateList_.push_back(c);
+    if (hooks & HookLateUpdate) lateList_.push_back(c);
+    if (hooks & HookGui) guiList_.push_back(c);
+    ObjectRef owner(c->object_);
+    if (!c->object_->activeInHierarchy_) return;
+    if (!c->awoken_) {
+        c->awoken_ = true;
+        c->awake();
+    }
+    if (owner && !c->destroyed_ && c->enabled_ && owner->activeInHierarchy_) becomeLive(c);
+}
+
+void Engine::becomeLive(Component* c) {
+    if (c->live_ || c->destroyed_) return;
+    c->live_ = true;
+    if (!c->started_ && !c->startQueued_) {
+        c->startQueued_ = true;
+        startQueue_.push_back(c);
+    }
+    c->onEnable();
+}
+
+void Engine::stopBeingLive(Component* c) {
+    if (!c->live_) return;
+    c->live_ = false;
+    c->onDisable();
+}
+
+void Engine::deliverActivation(GameObject* root) {
+    std::vector<GameObject*> changed;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeSelf_ || o->activeInHierarchy_ || o->destroyed_) continue;
+        o->activeInHierarchy_ = true;
+        changed.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    std::vector<ObjectRef> refs(changed.begin(), changed.end());
+    for (ObjectRef& r : refs) {
+        for (size_t i = 0; r && i < r->components_.size(); ++i) {
+            Component* c = r->components_[i].get();
+            if (c->destroyed_ || !r->activeInHierarchy_) continue;
+            if (!c->awoken_) {
+                c->awoken_ = true;
+                c->awake();
+            }
+            if (r && c->enabled_ && r->activeInHierarchy_) becomeLive(c);
+        }
+    }
+}
+
+void Engine::deliverDeactivation(GameObject* root) {
+    std::vector<GameObject*> changed;
+    std::vector<GameObject*> stack{root};
+    while (!stack.empty()) {
+        GameObject* o = stack.back();
+        stack.pop_back();
+        if (!o->activeInHierarchy_) continue;
+        o->activeInHierarchy_ = false;
+        changed.push_back(o);
+        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
+            stack.push_back(it->get());
+    }
+    std::vector<ObjectRef> refs(changed.begin(), changed.end());
+    for (ObjectRef& r : refs) {
+        for (size_t i = 0; r && i < r->components_.size(); ++i) {
+            Component* c = r->components_[i].get();
+            stopBeingLive(c);
+            routines_.stopOwned(c);
+        }
+    }
+}
+
+std::unique_ptr<GameObject> Engine::takeOut(GameObject* obj) {
+    auto& list = obj->parent_ ? obj->parent_->children_ : roots_;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() != obj) continue;
+        std::unique_ptr<GameObject> owned = std::move(*it);
+        list.erase(it);
+        obj->parent_ = nullptr;
+        return owned;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- destruction
+
+void Engine::destroy(GameObject* obj, float delay) {
+    if (!obj || obj->destroyed_) return;
+    if (delay > 0.0f)
+        delayed_.push_back({time_.time + delay, ObjectRef(obj), {}});
+    else
+        pendingDestroy_.push_back(ObjectRef(obj));
+}
+
+void Engine::destroy(Component* c, float delay) {
+    if (!c || c->destroyed_) return;
+    if (delay > 0.0f)
+        delayed_.push_back({time_.time + delay, {}, ComponentRefBase(c)});
+    else
+        pendingDestroyComponents_.push_back(ComponentRefBase(c));
+}
+
+void Engine::destroyImmediate(GameObject* obj) {
+    if (obj && !obj->destroyed_) destroyNow(obj);
+}
+
+void Engine::destroyImmediate(Component* c) {
+    if (c && !c->destroyed_) destroyComponentNow(c);
+}
+
+void Engine::destroyNow(GameObject* obj) {
+    if (obj->destroyed_) return;
+    std::vector<GameObject*> all;
+    obj->collectSubtree(all);
+    bool wasAttached = obj->attached_;
+    for (GameObject* o : all)
+        o->destroyed_ = true;
+    if (wasAttached) {
+        for (GameObject* o : all) {
+            o->activeInHierarchy_ = false;
+            for (size_t i = 0; i < o->components_.size(); ++i) {
+                Component* c = o->components_[i].get();
+                stopBeingLive(c);
+                routines_.stopOwned(c);
+            }
+        }
+        for (GameObject* o : all)
+            for (size_t i = 0; i < o->components_.size(); ++i) {
+                Component* c = o->components_[i].get();
+                if (c->destroyed_) continue;
+                c->destroyed_ = true;
+                if (c->awoken_) c->onDestroy();
+            }
+    }
+    for (GameObject* o : all) {
+        for (const auto& c : o->components_) {
+            c->destroyed_ = true;
+            componentTable_.remove(c->handleIndex_);
+        }
+        objectTable_.remove(o->handleIndex_);
+    }
+    std::unique_ptr<GameObject> owned = takeOut(obj);
+    if (owned) graveyard_.push_back(std::move(owned));
+    listsDirty_ = true;
+}
+
+void Engine::destroyComponentNow(Component* c) {
+    if (c->destroyed_) return;
+    stopBeingLive(c);
+    routines_.stopOwned(c);
+    c->destroyed_ = true;
+    if (c->awoken_) c->onDestroy();
+    componentTable_.remove(c->handleIndex_);
+    auto& list = c->object_->components_;
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->get() != c) continue;
+        componentGraveyard_.push_back(std::move(*it));
+        list.erase(it);
+        break;
+    }
+    listsDirty_ = true;
+}
+
+void Engine::processDestruction() {
+    for (size_t i = 0; i < delayed_.size();) {
+        if (time_.time + kTimeSlack >= delayed_[i].at) {
+            if (delayed_[i].obj)
+                pendingDestroy_.push_back(delayed_[i].obj);
+            else if (delayed_[i].comp.getBase())
+                pendingDestroyComponents_.push_back(delayed_[i].comp);
+            delayed_.erase(delayed_.begin() + static_cast<std::ptrdiff_t>(i));
+        } else {
+            ++i;
+        }
+    }
+    for (int round = 0;
+         round < kMaxCascade && (!pendingDestroy_.empty() || !pendingDestroyComponents_.empty()); ++round) {
+        std::vector<ObjectRef> objs;
+        objs.swap(pendingDestroy_);
+        std::vector<ComponentRefBase> comps;
+        comps.swap(pendingDestroyComponents_);
+        for (ComponentRefBase& c : comps)
+            if (Component* p = c.getBase()) destroyComponentNow(p);
+        for (ObjectRef& o : objs)
+            if (o) destroyNow(o.get());
+    }
+    compact();
+}
+
+void Engine::compact() {
+    if (listsDirty_) {
+        auto dead = [](Component* c) { return c->destroyed_; };
+        std::erase_if(fixedList_, dead);
+        std::erase_if(updateList_, dead);
+        std::erase_if(lateList_, dead);
+        std::erase_if(guiList_, dead);
+        std::erase_if(startQueue_, dead);
+        listsDirty_ = false;
+    }
+    componentGraveyard_.clear();
+    graveyard_.clear();
+}
+
+// ---------------------------------------------------------------- queries
+
+namespace {
+GameObject* findByName(GameObject* o, std::string_view name) {
+    if (!o->activeInHierarchy()) return nullptr;
+    if (o->name() == name) return o;
+    for (const auto& c : o->children())
+        if (GameObject* f = findByName(c.get(), name)) return f;
+    return nullptr;
+}
+void collectTagged(GameObject* o, std::string_view tag, std::vector<GameObject*>& out, bool firstOnly) {
+    if (!o->activeInHierarchy() || (firstOnly && !out.empty())) return;
+    if (o->tag() == tag) out.push_back(o);
+    for (const auto& c : o->children())
+        collectTagged(c.get(), tag, out, firstOnly);
+}
+} // namespace
+
+GameObject* Engine::find(std::string_view path) const {
+    if (path.empty()) return nullptr;
+    if (path.front() == '/') path.remove_prefix(1);
+    size_t slash = path.find('/');
+    if (slash == std::string_view::npos) {
+        for (const auto& r : roots_)
+            if (GameObject* f = findByName(r.get(), path)) return f;
+        return nullptr;
+    }
+    std::string_view first = path.substr(0, slash), rest = path.substr(slash + 1);
+    for (const auto& r : roots_) {
+        if (r->name() != first || !r->activeInHierarchy()) continue;
+        Transform* t = r->transform().find(rest);
+        if (t && t->gameObject().activeInHierarchy()) return &t->gameObject();
+    }
+    return nullptr;
+}
+
+GameObject* Engine::findWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& r : roots_) {
+        collectTagged(r.get(), tag, out, true);
+        if (!out.empty()) return out.front();
+    }
+    return nullptr;
+}
+
+std::vector<GameObject*> Engine::findObjectsWithTag(std::string_view tag) const {
+    std::vector<GameObject*> out;
+    for (const auto& r : roots_)
+        collectTagged(r.get(), tag, out, false);
+    return out;
+}
+
+void Engine::forEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive) const {
+    std::vector<GameObject*> all;
+    for (const auto& r : roots_)
+        r->collectSubtree(all);
+    std::vector<ObjectRef> refs(all.begin(), all.end());
+    for (ObjectRef& r : refs)
+        if (r && (includeInactive || r->activeInHierarchy())) fn(*r);
+}
+
+void Engine::broadcastAll(const std::string& name, const Value& arg) {
+    forEachObject([&](GameObject& o) { o.deliver(name, arg); }, false);
+}
+
+// ---------------------------------------------------------------- scenes
+
+bool Engine::loadScene(const std::string& name) {
+    if (!resources_ || !resources_->hasScene(name)) {
+        log_.error("Scene '" + name + "' couldn't be loaded: no such scene");
+        return false;
+    }
+    pendingScene_ = std::make_shared<SceneLoad>();
+    pendingScene_->scene = name;
+    pendingSceneFrame_ = 0;
+    return true;
+}
+
+std::shared_ptr<SceneLoad> Engine::loadSceneAsync(const std::string& name) {
+    if (!loadScene(name)) {
+        auto failed = std::make_shared<SceneLoad>();
+        failed->scene = name;
+        failed->failed = failed->isDone = true;
+        return failed;
+    }
+    // Done at the end of the next frame, not this one.
+    pendingSceneFrame_ = time_.frameCount;
+    return pendingScene_;
+}
+
+void Engine::performSceneLoad() {
+    if (!pendingScene_ || pendingSceneFrame_ >= time_.frameCount) return;
+    std::shared_ptr<SceneLoad> op = std::move(pendingScene_);
+    std::vector<std::unique_ptr<GameObject>> fresh;
+    std::string err;
+    if (!resources_->buildScene(*this, op->scene, fresh, err)) {
+        log_.error("Scene '" + op->scene + "' couldn't be loaded: " + err);
+        op->failed = op->isDone = true;
+        return;
+    }
+    std::vector<ObjectRef> old;
+    for (const auto& r : roots_)
+        if (!r->dontDestroyOnLoad) old.emplace_back(r.get());
+    for (ObjectRef& r : old)
+        if (r) destroyNow(r.get());
+    compact();
+    sceneName_ = op->scene;
+    for (auto& r : fresh)
+        attach(std::move(r));
+    op->isDone = true;
+    for (auto& s : systems_)
+        s->sceneChanged(*this);
+}
+
+void Engine::openURL(const std::string& url) {
+    log_.info("Open URL: " + url);
+}
+
+} // namespace brix
