@@ -61,6 +61,13 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
         engine_->deliverDeactivation(this);
 }
 
+GameObject* GameObject::adoptDetachedChild(std::unique_ptr<GameObject> child) {
+    if (!child || attached_ || child->attached_) return nullptr;
+    child->parent_ = this;
+    children_.push_back(std::move(child));
+    return children_.back().get();
+}
+
 size_t GameObject::siblingIndex() const {
     const auto& list = parent_ ? parent_->children_ : engine_->roots_;
     for (size_t i = 0; i < list.size(); ++i)

@@ -50,6 +50,8 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
     void setParent(GameObject* newParent, bool worldPositionStays = true);
     size_t siblingIndex() const;
+    // For builders of detached trees (the content loader): appends a detached child.
+    GameObject* adoptDetachedChild(std::unique_ptr<GameObject> child);
 
     // Components.
     template <class T> T* addComponent();

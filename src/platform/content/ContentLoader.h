@@ -1,0 +1,62 @@
+// Scenes and templates as JSON files under the data directory: scenes at
+// data/scenes/<name>.json, templates (resources) at data/resources/<path>.json. Builds detached
+// object trees for the engine: objects with name, tag, layer, active flag, transform, children
+// and components whose fields are set from the data; references to objects are paths resolved
+// once the whole tree exists. Bad input builds nothing and yields one clear error naming the
+// file, the object path and the field. Names coming from outside (a room's map name) are
+// checked before they become file paths. One loader per client program; it caches parsed files.
+#pragma once
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/core/Resources.h"
+
+#include <nlohmann/json_fwd.hpp>
+
+#include <filesystem>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace brix {
+
+class ContentLoader : public Resources {
+public:
+    ContentLoader(std::filesystem::path dataDir, const ComponentRegistry& registry);
+    ~ContentLoader() override;
+
+    bool hasScene(const std::string& name) override;
+    bool hasTemplate(const std::string& path) override;
+    bool buildScene(Engine& engine, const std::string& name, std::vector<std::unique_ptr<GameObject>>& roots,
+                    std::string& error) override;
+    std::unique_ptr<GameObject> buildTemplate(Engine& engine, const std::string& path,
+                                              std::string& error) override;
+
+    // Builds a scene from JSON text, labelled `file` in errors (for tests and tools).
+    bool buildSceneText(Engine& engine, const std::string& text, const std::string& file,
+                        std::vector<std::unique_ptr<GameObject>>& roots, std::string& error);
+    // Adds or replaces a template from JSON text (for tests): `path` as a resource path.
+    bool addTemplateText(const std::string& path, const std::string& text, std::string& error);
+
+    // Whether a scene name or resource path is safe to turn into a file path: letters, digits,
+    // space, '_', '-', '.', and '/' between parts; no empty, "." or ".." parts; not absolute.
+    static bool isSafeName(const std::string& name);
+
+    const std::filesystem::path& dataDir() const { return dataDir_; }
+
+private:
+    struct File;
+    std::shared_ptr<const File> load(const std::string& kind, const std::string& name, std::string& error);
+    std::shared_ptr<const File> parse(const std::string& text, const std::string& label, std::string& error);
+    bool buildSceneFile(Engine& engine, const File& file, std::vector<std::unique_ptr<GameObject>>& roots,
+                        std::string& error);
+    std::unique_ptr<GameObject> buildTemplateNested(Engine& engine, const std::string& path,
+                                                    std::string& error, int nesting);
+
+    friend class TreeBuilder;
+    std::filesystem::path dataDir_;
+    const ComponentRegistry& registry_;
+    std::map<std::string, std::shared_ptr<const File>> cache_;
+};
+
+} // namespace brix

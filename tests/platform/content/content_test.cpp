@@ -1,0 +1,272 @@
+#include "platform/content/ContentLoader.h"
+#include "platform/core/Engine.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace brix {
+namespace {
+
+struct Levels {
+    int Level_Level = 0;
+    int Level_Kills_Required = 0;
+    static void describe(StructType<Levels>& t) {
+        t.field("Level_Level", &Levels::Level_Level)
+            .field("Level_Kills_Required", &Levels::Level_Kills_Required);
+    }
+};
+
+class Target : public Component {
+public:
+    int hits = 0;
+    static void describe(ComponentType<Target>& t) { t.field("hits", &Target::hits); }
+};
+
+class Everything : public Component {
+public:
+    int count = 0;
+    uint8_t small = 0;
+    float speed = 0;
+    bool flag = false;
+    std::string label;
+    Vec3 offset;
+    Quat turn;
+    Color tint;
+    std::vector<int> numbers;
+    std::vector<Levels> table;
+    ObjectRef other;
+    ComponentRef<Target> target;
+    std::vector<ObjectRef> spawns;
+    TemplateRef prefab;
+    AudioClipRef clip;
+    std::vector<std::string> awokenSeesTarget;
+
+    void awake() override { awokenSeesTarget.push_back(target ? "yes" : "no"); }
+
+    static void describe(ComponentType<Everything>& t) {
+        t.field("count", &Everything::count)
+            .field("small", &Everything::small)
+            .field("speed", &Everything::speed)
+            .field("flag", &Everything::flag)
+            .field("label", &Everything::label)
+            .field("offset", &Everything::offset)
+            .field("turn", &Everything::turn)
+            .field("tint", &Everything::tint)
+            .field("numbers", &Everything::numbers)
+            .field("table", &Everything::table)
+            .field("other", &Everything::other)
+            .field("target", &Everything::target)
+            .field("spawns", &Everything::spawns)
+            .field("prefab", &Everything::prefab)
+            .field("clip", &Everything::clip);
+    }
+};
+
+const ComponentRegistry& registry() {
+    static const ComponentRegistry r = [] {
+        ComponentRegistry x;
+        x.add<Everything>().add<Target>();
+        return x;
+    }();
+    return r;
+}
+
+struct ContentTest : ::testing::Test {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() /
+        ("brix-content-" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" +
+         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    Engine engine;
+    ContentLoader* loader = nullptr;
+
+    void SetUp() override {
+        std::filesystem::remove_all(dir);
+        std::filesystem::create_directories(dir / "scenes");
+        std::filesystem::create_directories(dir / "resources/Props");
+        write("resources/Props/Crate.json",
+              R"({"name": "Crate", "components": [{"type": "Target", "hits": 3}],
+              "children": [{"name": "Lid", "position": [0, 1, 0]}]})");
+        auto l = std::make_unique<ContentLoader>(dir, registry());
+        loader = l.get();
+        engine.setResources(std::move(l));
+    }
+    void TearDown() override { std::filesystem::remove_all(dir); }
+    void write(const std::string& rel, const std::string& text) { std::ofstream(dir / rel) << text; }
+
+    std::string buildError(const std::string& text) {
+        std::vector<std::unique_ptr<GameObject>> roots;
+        std::string err;
+        size_t before = engine.objectTable().liveCount();
+        bool ok = loader->buildSceneText(engine, text, "t.json", roots, err);
+        EXPECT_FALSE(ok) << text;
+        EXPECT_TRUE(roots.empty());
+        EXPECT_EQ(engine.objectTable().liveCount(), before) << "a failed build leaves no objects behind";
+        return err;
+    }
+};
+
+const char* kGoodScene = R"({"objects": [
+  {"name": "Game", "tag": "Network", "position": [1, 2, 3], "rotation": [0, 90, 0],
+   "components": [{"type": "Everything", "count": -7, "small": 200, "speed": 2.5, "flag": true, "label": "hi",
+                   "offset": [1, 0, 0], "turn": [0, 180, 0], "tint": [1, 0, 0], "numbers": [1, 2, 3],
+                   "table": [{"Level_Level": 1, "Level_Kills_Required": 0}, {"Level_Level": 2, "Level_Kills_Required": 50}],
+                   "other": "World/Box", "target": "World/Box", "spawns": ["World", "World/Box"],
+                   "prefab": "Props/Crate", "clip": {"name": "Win", "length": 1.5}}]},
+  {"name": "World", "children": [
+     {"name": "Box", "active": false, "components": [{"type": "Target", "hits": 2, "enabled": false}]}]},
+  {"name": "Placed", "template": "Props/Crate", "position": [5, 0, 0]}
+]})";
+
+TEST_F(ContentTest, SceneFieldsReferencesAndTemplates) {
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::string err;
+    ASSERT_TRUE(loader->buildSceneText(engine, kGoodScene, "good.json", roots, err)) << err;
+    ASSERT_EQ(roots.size(), 3u);
+    for (auto& r : roots)
+        engine.attach(std::move(r));
+
+    GameObject* game = engine.findWithTag("Network");
+    ASSERT_NE(game, nullptr);
+    EXPECT_EQ(game->transform().position(), (Vec3{1, 2, 3}));
+    Everything* e = game->getComponent<Everything>();
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->count, -7);
+    EXPECT_EQ(e->small, 200);
+    EXPECT_FLOAT_EQ(e->speed, 2.5f);
+    EXPECT_TRUE(e->flag);
+    EXPECT_EQ(e->label, "hi");
+    EXPECT_NEAR((e->turn * Vec3::forward()).z, -1.0f, 1e-5f);
+    EXPECT_EQ(e->tint, Color(1, 0, 0, 1));
+    EXPECT_EQ(e->numbers, (std::vector<int>{1, 2, 3}));
+    ASSERT_EQ(e->table.size(), 2u);
+    EXPECT_EQ(e->table[1].Level_Kills_Required, 50);
+    EXPECT_EQ(e->awokenSeesTarget, (std::vector<std::string>{"yes"})) << "references are set before awake";
+
+    ASSERT_TRUE(e->other);
+    EXPECT_EQ(e->other->name(), "Box");
+    EXPECT_FALSE(e->other->activeSelf());
+    ASSERT_TRUE(e->target);
+    EXPECT_EQ(e->target->hits, 2);
+    EXPECT_FALSE(e->target->enabled());
+    ASSERT_EQ(e->spawns.size(), 2u);
+    EXPECT_EQ(e->spawns[0]->name(), "World");
+    EXPECT_EQ(e->prefab.path, "Props/Crate");
+    ASSERT_TRUE(e->clip);
+    EXPECT_EQ(e->clip->name, "Win");
+    EXPECT_FLOAT_EQ(e->clip->length, 1.5f);
+
+    GameObject* placed = engine.find("Placed");
+    ASSERT_NE(placed, nullptr);
+    EXPECT_EQ(placed->getComponent<Target>()->hits, 3);
+    EXPECT_EQ(placed->transform().find("Lid")->position(), (Vec3{5, 1, 0}));
+}
+
+TEST_F(ContentTest, TemplateInstancesAreIndependentDeepCopies) {
+    GameObject* a = engine.instantiate("Props/Crate", {0, 0, 0}, Quat::identity());
+    GameObject* b = engine.instantiate("Props/Crate", {10, 0, 0}, Quat::identity());
+    ASSERT_TRUE(a && b);
+    a->getComponent<Target>()->hits = 99;
+    a->transform().find("Lid")->gameObject().setName("Open");
+    EXPECT_EQ(b->getComponent<Target>()->hits, 3);
+    EXPECT_NE(b->transform().find("Lid"), nullptr);
+    EXPECT_EQ(b->templatePath(), "Props/Crate");
+    EXPECT_EQ(b->transform().find("Lid")->position(), (Vec3{10, 1, 0}));
+}
+
+TEST_F(ContentTest, BadInputNamesFileObjectAndField) {
+    struct Case {
+        std::string text;
+        std::vector<std::string> mustContain;
+    };
+    const Case cases[] = {
+        {R"({"objects": [ {"name": "A",, } ]})", {"t.json", "malformed JSON", "line 1"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Nope"}]}]})",
+         {"t.json: object 'A'", "unknown component type 'Nope'"}},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Target", "hitz": 1}]}]}]})",
+         {"object 'A/B' component 'Target'", "unknown field 'hitz'"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "count": "seven"}]}]})",
+         {"component 'Everything' field 'count'", "expected an integer, found a string"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "small": 300}]}]})",
+         {"field 'small'", "out of range 0..255"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "offset": [1, 2]}]}]})",
+         {"field 'offset'", "3 numbers"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "table": [{"Level_Level": 1}, {"Level_Kills_Required": true}]}]}]})",
+         {"field 'table[1].Level_Kills_Required'", "expected an integer"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "other": "Missing/Thing"}]}]})",
+         {"object 'A' component 'Everything' field 'other'", "dangling reference", "Missing/Thing"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "target": "A"}]}]})",
+         {"field 'target'", "no component of the referenced type"}},
+        {R"({"objects": [{"name": "A", "components": [{"type": "Everything", "prefab": "Props/Barrel"}]}]})",
+         {"field 'prefab'", "no template 'Props/Barrel'"}},
+        {R"({"objects": [{"name": "A", "template": "../../etc/passwd"}]})",
+         {"object 'A'", "invalid resource path"}},
+        {R"({"objects": [{"name": "A", "colour": 1}]})", {"object 'A'", "unknown key 'colour'"}},
+        {R"({"objects": {"name": "A"}})", {"t.json", "\"objects\" array"}},
+        {std::string(R"({"objects": )") + std::string(200, '[') + std::string(200, ']') + "}",
+         {"t.json", "malformed JSON", "nesting"}},
+    };
+    for (const Case& c : cases) {
+        std::string err = buildError(c.text);
+        for (const std::string& part : c.mustContain)
+            EXPECT_NE(err.find(part), std::string::npos) << err;
+    }
+}
+
+TEST_F(ContentTest, UnsafeNamesAreRefusedBeforeTouchingFiles) {
+    for (const char* bad : {"../x", "/etc/passwd", "a//b", "a/./b", "", "a\\b", "x;rm", "Props/.."})
+        EXPECT_FALSE(ContentLoader::isSafeName(bad)) << bad;
+    for (const char* good : {"Main", "Characters/Team1/Swat_01", "Map 2", "v1.2"})
+        EXPECT_TRUE(ContentLoader::isSafeName(good)) << good;
+    EXPECT_FALSE(engine.loadScene("../scenes/Main"));
+    EXPECT_EQ(engine.instantiate("../../x"), nullptr);
+    EXPECT_EQ(engine.log().errors().size(), 2u);
+}
+
+// Asks for an asynchronous load from its first update, as a menu would.
+class AsyncLoader : public Component {
+public:
+    std::string scene;
+    std::shared_ptr<SceneLoad>* out = nullptr;
+    void update() override {
+        if (!*out) *out = engine().loadSceneAsync(scene);
+    }
+};
+
+TEST_F(ContentTest, SceneLoadsReplaceTheSceneAtTheEndOfTheFrame) {
+    write("scenes/One.json",
+          R"({"objects": [{"name": "OneThing"}, {"name": "Keeper", "dontDestroyOnLoad": true}]})");
+    write("scenes/Two.json", R"({"objects": [{"name": "TwoThing"}]})");
+    write("scenes/Broken.json", R"({"objects": [{"name": "X", "components": [{"type": "Nope"}]}]})");
+    ASSERT_TRUE(engine.loadScene("One"));
+    EXPECT_EQ(engine.find("OneThing"), nullptr) << "not before step 9";
+    engine.tick(0.02f);
+    EXPECT_EQ(engine.sceneName(), "One");
+    ASSERT_NE(engine.find("OneThing"), nullptr);
+
+    std::shared_ptr<SceneLoad> op;
+    AsyncLoader* asker = engine.find("Keeper")->addComponent<AsyncLoader>();
+    asker->scene = "Two";
+    asker->out = &op;
+    engine.tick(0.02f);
+    ASSERT_TRUE(op);
+    EXPECT_FALSE(op->isDone) << "an asynchronous load is done over the following frame";
+    EXPECT_NE(engine.find("OneThing"), nullptr);
+    engine.tick(0.02f);
+    EXPECT_TRUE(op->isDone);
+    EXPECT_EQ(engine.find("OneThing"), nullptr);
+    EXPECT_NE(engine.find("TwoThing"), nullptr);
+    EXPECT_NE(engine.find("Keeper"), nullptr) << "marked objects survive scene loads";
+
+    ASSERT_TRUE(engine.loadScene("Broken"));
+    engine.tick(0.02f);
+    EXPECT_EQ(engine.sceneName(), "Two") << "a scene that fails to build leaves the current one";
+    EXPECT_NE(engine.find("TwoThing"), nullptr);
+    ASSERT_EQ(engine.log().errors().size(), 1u);
+    EXPECT_NE(engine.log().errors()[0].find("unknown component type 'Nope'"), std::string::npos);
+    EXPECT_FALSE(engine.loadScene("Missing"));
+}
+
+} // namespace
+} // namespace brix
