@@ -1,10 +1,35 @@
 #include "game/GameRegistry.h"
 
+#include "bots/WaveHumanSpectatorManager.h"
+#include "bots/WaveZombieSpectatorManager.h"
+#include "platform/audio/AudioSource.h"
+#include "progression/GameResources.h"
+#include "util/Audio.h"
+#include "util/DestroyAfterPlay.h"
+#include "util/DisableAfterXSeconds.h"
+#include "util/TimedObjects.h"
+
 namespace brix {
 
 const ComponentRegistry& gameRegistry() {
     static const ComponentRegistry registry = [] {
         ComponentRegistry r;
+        // Platform.
+        r.add<AudioSource>();
+        // Progression.
+        r.add<GameResources>();
+        // Bots.
+        r.add<WaveHumanSpectatorManager>().add<WaveZombieSpectatorManager>();
+        // Scene utilities.
+        r.add<Audio>()
+            .add<DestroyAfterPlay>()
+            .add<DisableAfterXSecondsV1>()
+            .add<DisableAfterXSecondsV3>()
+            .add<DisableAfterXSecondsV4>()
+            .add<activeGameObject>()
+            .add<DestroyAfterGD>()
+            .add<AudioWin>()
+            .add<PlaySoundScript>();
         return r;
     }();
     return registry;

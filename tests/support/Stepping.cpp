@@ -10,7 +10,7 @@ void stepFrames(Engine& engine, int frames, float dt) {
 }
 
 void stepSeconds(Engine& engine, double seconds, float dt) {
-    int frames = static_cast<int>(std::ceil(seconds / dt - 1e-6));
+    int frames = static_cast<int>(std::ceil(seconds / dt - 1e-3));
     stepFrames(engine, frames, dt);
 }
 

@@ -1,0 +1,8 @@
+// The commands of the brixmoor tool.
+#pragma once
+
+namespace brix::app {
+
+int sceneCommand(int argc, char** argv);
+
+} // namespace brix::app

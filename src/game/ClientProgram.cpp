@@ -1,0 +1,25 @@
+#include "game/ClientProgram.h"
+
+#include "game/GameRegistry.h"
+#include "platform/prefs/SqlitePrefsStore.h"
+
+namespace brix {
+
+ClientProgram::ClientProgram(ClientOptions options) : options_(std::move(options)) {
+    engine_ = std::make_unique<Engine>(Engine::Options{options_.seed, options_.name});
+    Engine& e = *engine_;
+    if (options_.echo) e.log().setEcho(options_.echo, "[" + options_.name + "] ");
+    auto content = std::make_unique<ContentLoader>(options_.dataDir, gameRegistry());
+    content_ = content.get();
+    e.setResources(std::move(content));
+    if (options_.profileDir) {
+        // Store errors (a damaged file moved aside, a failed write) go to the client's log.
+        auto store = SqlitePrefsStore::open(*options_.profileDir,
+                                            [&e](const std::string& msg) { e.log().error(msg); });
+        if (store) e.setPrefs(std::move(store));
+    }
+}
+
+ClientProgram::~ClientProgram() = default;
+
+} // namespace brix

@@ -1,0 +1,41 @@
+#include "platform/net/NetworkView.h"
+
+#include "platform/core/Engine.h"
+
+#include <unordered_map>
+
+namespace brix {
+
+namespace {
+// The views of one client program by id.
+struct ViewDirectory {
+    std::unordered_map<int, ComponentRef<NetworkView>> byId;
+};
+} // namespace
+
+void NetworkView::setViewId(int id) {
+    auto& dir = engine().local<ViewDirectory>().byId;
+    if (viewId != 0) {
+        auto it = dir.find(viewId);
+        if (it != dir.end() && it->second.get() == this) dir.erase(it);
+    }
+    viewId = id;
+    if (id != 0) dir[id] = this;
+}
+
+void NetworkView::onDestroy() {
+    auto& dir = engine().local<ViewDirectory>().byId;
+    auto it = dir.find(viewId);
+    if (it != dir.end() && it->second.get() == this) dir.erase(it);
+}
+
+NetworkView* NetworkView::find(Engine& e, int viewId) {
+    auto& dir = e.local<ViewDirectory>().byId;
+    auto it = dir.find(viewId);
+    if (it == dir.end()) return nullptr;
+    NetworkView* v = it->second.get();
+    if (!v) dir.erase(it);
+    return v;
+}
+
+} // namespace brix
