@@ -124,6 +124,13 @@ public:
         return *this;
     }
 
+    // The hook that writes (on the controller) or reads (elsewhere) the replicated state.
+    template <class C> ComponentType& stream(void (C::*fn)(StateStream&)) {
+        static_assert(std::is_base_of_v<C, T>);
+        info_.serialize = [fn](Component& c, StateStream& s) { (static_cast<T&>(c).*fn)(s); };
+        return *this;
+    }
+
     // Takes over the fields, messages and remote calls a base component type declared.
     template <class B> ComponentType& base();
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "platform/core/Fields.h"
+#include "platform/core/StateStream.h"
 #include "platform/core/Value.h"
 
 #include <functional>
@@ -43,6 +44,8 @@ struct TypeInfo {
     std::vector<FieldInfo> fields;
     std::unordered_map<std::string, MessageHandler> messages;
     std::unordered_map<std::string, RpcHandler> rpcs;
+    // Writes or reads the component's replicated state (see StateStream); empty when it has none.
+    std::function<void(Component&, StateStream&)> serialize;
 
     const FieldInfo* field(std::string_view n) const {
         for (const FieldInfo& f : fields)
