@@ -1,6 +1,7 @@
 #include "game/ClientProgram.h"
 
 #include "game/GameRegistry.h"
+#include "platform/net/NetBinding.h"
 #include "platform/prefs/SqlitePrefsStore.h"
 
 namespace brix {
@@ -9,7 +10,8 @@ ClientProgram::ClientProgram(ClientOptions options) : options_(std::move(options
     engine_ = std::make_unique<Engine>(Engine::Options{options_.seed, options_.name});
     Engine& e = *engine_;
     if (options_.echo) e.log().setEcho(options_.echo, "[" + options_.name + "] ");
-    auto content = std::make_unique<ContentLoader>(options_.dataDir, gameRegistry());
+    auto content = std::make_unique<ContentLoader>(options_.dataDir,
+                                                   options_.registry ? *options_.registry : gameRegistry());
     content_ = content.get();
     e.setResources(std::move(content));
     if (options_.profileDir) {
@@ -18,6 +20,7 @@ ClientProgram::ClientProgram(ClientOptions options) : options_(std::move(options
                                             [&e](const std::string& msg) { e.log().error(msg); });
         if (store) e.setPrefs(std::move(store));
     }
+    net_ = &e.addSystem(std::make_unique<NetBinding>(e, options_.link ? options_.link() : nullptr));
 }
 
 ClientProgram::~ClientProgram() = default;

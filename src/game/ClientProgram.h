@@ -6,8 +6,10 @@
 
 #include "platform/content/ContentLoader.h"
 #include "platform/core/Engine.h"
+#include "platform/net/ClientTransport.h"
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -23,7 +25,14 @@ struct ClientOptions {
     std::optional<std::filesystem::path> profileDir;
     // Log lines are also written here as they happen (the tools pass stderr).
     std::ostream* echo = nullptr;
+    // Makes the connection to the room service (an in-process network's link); none = a client
+    // that can only play offline.
+    std::function<std::unique_ptr<net::ClientTransport>()> link;
+    // The component types data may name; none = the game's. Tests add their own types.
+    const ComponentRegistry* registry = nullptr;
 };
+
+class NetBinding;
 
 class ClientProgram {
 public:
@@ -34,12 +43,14 @@ public:
 
     Engine& engine() { return *engine_; }
     ContentLoader& content() { return *content_; }
+    NetBinding& net() { return *net_; }
     const ClientOptions& options() const { return options_; }
 
 private:
     ClientOptions options_;
     std::unique_ptr<Engine> engine_;
     ContentLoader* content_ = nullptr;
+    NetBinding* net_ = nullptr;
 };
 
 } // namespace brix

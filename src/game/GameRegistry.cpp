@@ -3,11 +3,13 @@
 #include "bots/WaveHumanSpectatorManager.h"
 #include "bots/WaveZombieSpectatorManager.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/net/NetworkView.h"
 #include "progression/GameResources.h"
 #include "util/Audio.h"
 #include "util/DestroyAfterPlay.h"
 #include "util/DisableAfterXSeconds.h"
 #include "util/TimedObjects.h"
+#include "util/WaitForDestroy.h"
 
 namespace brix {
 
@@ -15,7 +17,7 @@ const ComponentRegistry& gameRegistry() {
     static const ComponentRegistry registry = [] {
         ComponentRegistry r;
         // Platform.
-        r.add<AudioSource>();
+        r.add<AudioSource>().add<NetworkView>();
         // Progression.
         r.add<GameResources>();
         // Bots.
@@ -29,7 +31,8 @@ const ComponentRegistry& gameRegistry() {
             .add<activeGameObject>()
             .add<DestroyAfterGD>()
             .add<AudioWin>()
-            .add<PlaySoundScript>();
+            .add<PlaySoundScript>()
+            .add<WaitForDestroy>();
         return r;
     }();
     return registry;

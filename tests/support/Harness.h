@@ -5,6 +5,8 @@
 #pragma once
 
 #include "game/ClientProgram.h"
+#include "platform/net/LocalNetwork.h"
+#include "platform/net/NetBinding.h"
 #include "support/Stepping.h"
 
 #include <cmath>
@@ -22,6 +24,8 @@ public:
         float dt = kFrame;
         uint64_t seed = 1;
         std::filesystem::path dataDir = BRIX_DATA_DIR;
+        net::LocalNetworkOptions network;
+        const ComponentRegistry* registry = nullptr; // none = the game's
     };
     Harness() : Harness(Options{}) {}
     explicit Harness(Options options);
@@ -34,6 +38,11 @@ public:
     Log& log(int i) { return engine(i).log(); }
     PrefsStore& prefs(int i) { return engine(i).prefs(); }
     float dt() const { return options_.dt; }
+    net::LocalNetwork& network() { return network_; }
+    NetBinding& net(int i) { return client(i).net(); }
+    net::RoomClient& room(int i) { return client(i).net().client(); }
+    // Simulated seconds since the harness started.
+    double now() const { return now_; }
 
     // One lockstep frame for every client, in client order.
     void step(int frames = 1);
@@ -56,6 +65,8 @@ public:
 
 private:
     Options options_;
+    net::LocalNetwork network_;
+    double now_ = 0.0;
     std::vector<std::unique_ptr<ClientProgram>> clients_;
 };
 

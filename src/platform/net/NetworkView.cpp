@@ -1,6 +1,7 @@
 #include "platform/net/NetworkView.h"
 
 #include "platform/core/Engine.h"
+#include "platform/net/NetBinding.h"
 
 #include <unordered_map>
 
@@ -12,6 +13,12 @@ struct ViewDirectory {
     std::unordered_map<int, ComponentRef<NetworkView>> byId;
 };
 } // namespace
+
+bool NetworkView::isMine() const {
+    NetBinding* b = NetBinding::of(engine());
+    if (b && viewId != 0 && b->client().object(viewId)) return b->client().isMine(viewId);
+    return mine_;
+}
 
 void NetworkView::setViewId(int id) {
     auto& dir = engine().local<ViewDirectory>().byId;

@@ -21,8 +21,9 @@ public:
     bool isRoomObject = false;
     std::vector<Value> instantiationData;
 
-    // This client controls the object (its owner, or the master for room objects).
-    bool isMine() const { return mine_; }
+    // This client controls the object (its owner, or the master for room objects); asked of the
+    // room service, so it follows master hand-overs.
+    bool isMine() const;
     void setMine(bool mine) { mine_ = mine; }
 
     void setViewId(int id);
