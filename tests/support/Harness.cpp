@@ -2,36 +2,6 @@
 
 namespace brix::test {
 
-Harness::Harness(Options options) : options_(std::move(options)), network_(options_.network) {
-    for (int i = 0; i < options_.clients; ++i) {
-        ClientOptions c;
-        c.name = "client " + std::to_string(i + 1);
-        c.seed = options_.seed * 1000 + static_cast<uint64_t>(i);
-        c.dataDir = options_.dataDir;
-        c.link = [this] { return network_.createLink(); };
-        c.registry = options_.registry;
-        clients_.push_back(std::make_unique<ClientProgram>(c));
-    }
-}
-
-Harness::~Harness() = default;
-
-void Harness::step(int frames) {
-    for (int f = 0; f < frames; ++f) {
-        // What the clients sent during the last frame reaches the server and its answers the
-        // clients' inboxes, to be dispatched at the start of this frame.
-        network_.step(now_);
-        now_ += options_.dt;
-        for (auto& c : clients_)
-            c->engine().tick(options_.dt);
-    }
-}
-
-void Harness::stepSeconds(double seconds) {
-    int frames = static_cast<int>(std::ceil(seconds / options_.dt - 1e-3));
-    step(frames);
-}
-
 bool Harness::stepUntil(const std::function<bool()>& done, int maxFrames) {
     for (int f = 0; f < maxFrames; ++f) {
         if (done()) return true;
@@ -44,7 +14,7 @@ bool Harness::loadScene(int i, const std::string& name) {
     Engine& e = engine(i);
     if (!e.loadScene(name)) return false;
     // Only this client runs the frame; the others are not stepped.
-    e.tick(options_.dt);
+    e.tick(dt());
     return e.sceneName() == name;
 }
 

@@ -1,56 +1,44 @@
 // The multi-client test harness: N client programs, each with its own engine, scene, time and
-// settings store, stepped in lockstep with a fixed frame time. Tests script each client's
-// input and read its objects, components, logs and stored settings. No sleeps: time is
-// simulated.
+// settings store, on one in-process room service, stepped in lockstep with a fixed frame time.
+// Tests script each client's input and read its objects, components, logs and stored
+// settings. No sleeps: time is simulated.
 #pragma once
 
-#include "game/ClientProgram.h"
-#include "platform/net/LocalNetwork.h"
+#include "game/ClientGroup.h"
 #include "platform/net/NetBinding.h"
 #include "support/Stepping.h"
 
 #include <cmath>
 #include <functional>
-#include <memory>
 #include <string>
-#include <vector>
 
 namespace brix::test {
 
 class Harness {
 public:
-    struct Options {
-        int clients = 1;
-        float dt = kFrame;
-        uint64_t seed = 1;
-        std::filesystem::path dataDir = BRIX_DATA_DIR;
-        net::LocalNetworkOptions network;
-        const ComponentRegistry* registry = nullptr; // none = the game's
-    };
+    using Options = ClientGroupOptions;
     Harness() : Harness(Options{}) {}
-    explicit Harness(Options options);
-    ~Harness();
+    explicit Harness(Options options) : group_(std::move(options)) {}
 
-    int size() const { return static_cast<int>(clients_.size()); }
-    ClientProgram& client(int i) { return *clients_.at(i); }
-    Engine& engine(int i) { return clients_.at(i)->engine(); }
+    int size() const { return group_.size(); }
+    ClientProgram& client(int i) { return group_.client(i); }
+    Engine& engine(int i) { return client(i).engine(); }
     Input& input(int i) { return engine(i).input(); }
     Log& log(int i) { return engine(i).log(); }
     PrefsStore& prefs(int i) { return engine(i).prefs(); }
-    float dt() const { return options_.dt; }
-    net::LocalNetwork& network() { return network_; }
+    float dt() const { return group_.dt(); }
+    net::LocalNetwork& network() { return group_.network(); }
     NetBinding& net(int i) { return client(i).net(); }
     net::RoomClient& room(int i) { return client(i).net().client(); }
-    // Simulated seconds since the harness started.
-    double now() const { return now_; }
+    double now() const { return group_.now(); }
 
-    // One lockstep frame for every client, in client order.
-    void step(int frames = 1);
-    void stepSeconds(double seconds);
+    // One lockstep frame for every client.
+    void step(int frames = 1) { group_.step(frames); }
+    void stepSeconds(double seconds) { step(static_cast<int>(std::ceil(seconds / dt() - 1e-3))); }
     // Steps until `done` holds (checked before each frame); false if maxFrames ran out.
     bool stepUntil(const std::function<bool()>& done, int maxFrames = 10000);
 
-    // Loads a data scene on one client and runs the frame at whose end it is in place.
+    // Loads a data scene on one client and runs that client's frame at whose end it is in place.
     bool loadScene(int i, const std::string& name);
     // Puts the objects of an inline JSON scene into client i's running scene at once.
     bool addSceneText(int i, const std::string& json, std::string* error = nullptr);
@@ -64,10 +52,7 @@ public:
     template <class T> T* any(int i) { return engine(i).findObjectOfType<T>(); }
 
 private:
-    Options options_;
-    net::LocalNetwork network_;
-    double now_ = 0.0;
-    std::vector<std::unique_ptr<ClientProgram>> clients_;
+    ClientGroup group_;
 };
 
 } // namespace brix::test
