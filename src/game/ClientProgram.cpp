@@ -2,6 +2,7 @@
 
 #include "game/GameRegistry.h"
 #include "platform/net/NetBinding.h"
+#include "platform/ui/UiSystem.h"
 #include "platform/prefs/SqlitePrefsStore.h"
 
 namespace brix {
@@ -20,6 +21,7 @@ ClientProgram::ClientProgram(ClientOptions options) : options_(std::move(options
                                             [&e](const std::string& msg) { e.log().error(msg); });
         if (store) e.setPrefs(std::move(store));
     }
+    installUi(e);
     net_ = &e.addSystem(std::make_unique<NetBinding>(e, options_.link ? options_.link() : nullptr));
 }
 

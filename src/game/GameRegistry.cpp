@@ -4,6 +4,7 @@
 #include "bots/WaveZombieSpectatorManager.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/net/NetworkView.h"
+#include "platform/ui/UiRegistry.h"
 #include "progression/GameResources.h"
 #include "util/Audio.h"
 #include "util/DestroyAfterPlay.h"
@@ -18,6 +19,7 @@ const ComponentRegistry& gameRegistry() {
         ComponentRegistry r;
         // Platform.
         r.add<AudioSource>().add<NetworkView>();
+        registerUiComponents(r);
         // Progression.
         r.add<GameResources>();
         // Bots.

@@ -93,8 +93,10 @@ Component* GameObject::getComponent(std::string_view typeName) const {
 
 int GameObject::deliver(const std::string& name, const Value& arg) {
     int n = 0;
-    // Handlers may add components: walk by index over the ones present now.
-    for (size_t i = 0, count = components_.size(); i < count && i < components_.size(); ++i) {
+    ObjectRef self(this);
+    // Handlers may add components: walk by index over the ones present now, and stop if a
+    // handler destroyed the object.
+    for (size_t i = 0, count = components_.size(); self && i < count && i < components_.size(); ++i) {
         Component* c = components_[i].get();
         if (c->isDestroyed()) continue;
         const MessageHandler* h = c->type().message(name);
