@@ -46,8 +46,8 @@ void Engine::tick(float dt) {
     time_.time += scaled;
 
     input_.newFrame();
-    for (auto& s : systems_)
-        s->beginFrame(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
+        systems_[si]->beginFrame(*this);
 
     accumulator_ += std::min(scaled, time_.maximumDeltaTime);
     while (time_.fixedDeltaTime > 0.0f && accumulator_ + kTimeSlack >= time_.fixedDeltaTime) {
@@ -59,14 +59,14 @@ void Engine::tick(float dt) {
     dispatch(updateList_, &Component::update);
     routines_.resumeDue();
     dispatch(lateList_, &Component::lateUpdate);
-    for (auto& s : systems_)
-        s->beforeGui(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
+        systems_[si]->beforeGui(*this);
     dispatch(guiList_, &Component::onGUI);
     routines_.resumeEndOfFrame();
     processDestruction();
     performSceneLoad();
-    for (auto& s : systems_)
-        s->endFrame(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
+        systems_[si]->endFrame(*this);
 }
 
 void Engine::runFixedStep() {
@@ -75,8 +75,8 @@ void Engine::runFixedStep() {
     time_.deltaTime = time_.fixedDeltaTime;
     time_.inFixedStep = true;
     dispatch(fixedList_, &Component::fixedUpdate);
-    for (auto& s : systems_)
-        s->physicsStep(*this, time_.fixedDeltaTime);
+    for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
+        systems_[si]->physicsStep(*this, time_.fixedDeltaTime);
     time_.inFixedStep = false;
     time_.deltaTime = saved;
 }
@@ -497,8 +497,8 @@ void Engine::performSceneLoad() {
     for (auto& r : fresh)
         attach(std::move(r));
     op->isDone = true;
-    for (auto& s : systems_)
-        s->sceneChanged(*this);
+    for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
+        systems_[si]->sceneChanged(*this);
 }
 
 void Engine::openURL(const std::string& url) {
