@@ -1,0 +1,52 @@
+#include "platform/net/ClientRoom.h"
+
+namespace brix::net {
+
+const RoomMember* ClientRoom::member(PlayerRef p) const {
+    for (const RoomMember& m : members_)
+        if (m.player == p) return &m;
+    return nullptr;
+}
+
+RoomMember* ClientRoom::memberMutable(int32_t actor) {
+    for (RoomMember& m : members_)
+        if (m.player.actor == actor) return &m;
+    return nullptr;
+}
+
+const NetObject* ClientRoom::objectByView(int32_t viewId) const {
+    auto it = viewIndex_.find(viewId);
+    return it == viewIndex_.end() ? nullptr : &objects_.at(it->second);
+}
+
+PlayerRef ClientRoom::controllerOf(const NetObject& o) const {
+    if (!o.roomOwned) {
+        const RoomMember* owner = member(o.owner);
+        if (owner && !owner->inactive) return o.owner;
+    }
+    return master_;
+}
+
+void ClientRoom::addObject(NetObject o) {
+    int32_t id = o.viewIds.front();
+    for (int32_t v : o.viewIds) {
+        viewIndex_[v] = id;
+        reserved_.erase(v);
+    }
+    objects_[id] = std::move(o);
+}
+
+void ClientRoom::removeObject(int32_t objectId) {
+    auto it = objects_.find(objectId);
+    if (it == objects_.end()) {
+        reserved_.erase(objectId);
+        return;
+    }
+    for (int32_t v : it->second.viewIds) {
+        viewIndex_.erase(v);
+        reserved_.erase(v);
+    }
+    objects_.erase(it);
+}
+
+} // namespace brix::net

@@ -1,0 +1,85 @@
+// The client's local copy of the room it is in: settings, the property table, the members with
+// their player tables, the master, and the replicated objects it knows. RoomClient keeps it current
+// from the server's messages (and at once for its own unconditional writes); the game reads it
+// through RoomClient::room().
+#pragma once
+
+#include "platform/net/NetTypes.h"
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace brix::net {
+
+struct RoomMember {
+    PlayerRef player;
+    std::string nickname;
+    PropertyTable properties;
+    bool inactive = false; // dropped, its slot kept for a rejoin
+    bool isLocal = false;
+};
+
+struct NetObject {
+    std::vector<int32_t> viewIds; // the first is the object's id
+    std::string resource;
+    PlayerRef owner;
+    bool roomOwned = false;
+};
+
+class ClientRoom {
+public:
+    const std::string& name() const { return name_; }
+    int maxPlayers() const { return maxPlayers_; }
+    bool isOpen() const { return open_; }
+    bool isVisible() const { return visible_; }
+    bool isLocked() const { return locked_; }
+    bool cleanupOnLeave() const { return cleanupOnLeave_; }
+    float rejoinSeconds() const { return rejoinSeconds_; }
+    bool isOffline() const { return offline_; }
+    const std::vector<std::string>& lobbyKeys() const { return lobbyKeys_; }
+    const PropertyTable& properties() const { return properties_; }
+
+    // Members by actor number (the service's order), inactive ones included.
+    const std::vector<RoomMember>& members() const { return members_; }
+    const RoomMember* member(PlayerRef p) const;
+    int playerCount() const { return static_cast<int>(members_.size()); }
+    PlayerRef master() const { return master_; }
+    PlayerRef local() const { return local_; }
+
+    const std::map<int32_t, NetObject>& objects() const { return objects_; }
+    // The object holding view `viewId` (any of its views), or nullptr.
+    const NetObject* objectByView(int32_t viewId) const;
+    // Who may destroy or stream the object: its owner while active, else the master.
+    PlayerRef controllerOf(const NetObject& o) const;
+
+private:
+    friend class RoomClient;
+    RoomMember* memberMutable(int32_t actor);
+    void addObject(NetObject o);
+    void removeObject(int32_t objectId);
+    bool viewTaken(int32_t viewId) const { return viewIndex_.count(viewId) || reserved_.count(viewId); }
+
+    std::string name_;
+    int maxPlayers_ = 0;
+    bool open_ = true;
+    bool visible_ = true;
+    bool locked_ = false;
+    bool cleanupOnLeave_ = true;
+    float rejoinSeconds_ = 0;
+    bool offline_ = false;
+    std::vector<std::string> lobbyKeys_;
+    PropertyTable properties_;
+    std::vector<RoomMember> members_;
+    PlayerRef master_;
+    PlayerRef local_;
+    std::map<int32_t, NetObject> objects_;
+    std::unordered_map<int32_t, int32_t> viewIndex_; // view id -> object id
+    std::set<int32_t> reserved_; // views alive on the server whose spawn has not been dispatched yet
+    std::map<int32_t, int32_t> nextViewHint_; // view block -> offset to try next
+};
+
+} // namespace brix::net

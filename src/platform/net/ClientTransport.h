@@ -1,0 +1,40 @@
+// The client's end of a connection to the room service: open a session, send encoded messages,
+// collect received ones, close. RoomClient talks only to this interface; the in-process network
+// (LocalLink), the offline loopback (LoopbackLink) and a later UDP transport implement it. Received
+// messages stay queued until the client collects them, in the order they arrived.
+#pragma once
+
+#include "platform/net/NetTypes.h"
+
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace brix::net {
+
+enum class LinkStatus : uint8_t {
+    Idle,    // no session: never opened, closed by either side
+    Opening, // open() called, the session is not established yet
+    Open,
+    Closing, // close() called, not yet done
+    Lost,    // the session was dropped
+};
+
+class ClientTransport {
+public:
+    virtual ~ClientTransport() = default;
+    // Starts a fresh session (the previous one's queued traffic is discarded). False when a session
+    // is still opening, open or closing.
+    virtual bool open() = 0;
+    // Ends the session once the messages already sent have gone out.
+    virtual void close() = 0;
+    virtual LinkStatus status() const = 0;
+    // Queues a message for the server; false when there is no session to send on.
+    virtual bool send(std::span<const uint8_t> bytes, Delivery delivery) = 0;
+    // Moves the oldest received message into `out`; false when none is waiting.
+    virtual bool receive(std::vector<uint8_t>& out) = 0;
+    // Called by the client with its clock each time it services the link.
+    virtual void service(double /*now*/) {}
+};
+
+} // namespace brix::net

@@ -1,0 +1,55 @@
+// Hard limits of the room service. The codec refuses messages that break the wire limits and the
+// server refuses requests that break the room limits, so no input can make either side allocate
+// without bound. Names are capped in UTF-8 bytes.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace brix::net {
+
+inline constexpr uint16_t kProtocolVersion = 1;
+
+// Wire limits.
+inline constexpr size_t kMaxMessageBytes = size_t{1} << 20; // any single message
+inline constexpr size_t kMaxStringBytes = 32 * 1024;        // a string value
+inline constexpr size_t kMaxArrayCount = 4096;              // elements of one array or list
+inline constexpr int kMaxArrayDepth = 8;                    // nested arrays inside a value
+
+// Names.
+inline constexpr size_t kMaxRoomNameBytes = 100;
+inline constexpr size_t kMaxNicknameBytes = 64;
+inline constexpr size_t kMaxUserIdBytes = 64;
+inline constexpr size_t kMaxPasswordBytes = 64;
+inline constexpr size_t kMaxGameVersionBytes = 32;
+inline constexpr size_t kMaxKeyBytes = 64;       // property keys and lobby-visible keys
+inline constexpr size_t kMaxMethodBytes = 64;    // remote-call method names
+inline constexpr size_t kMaxResourceBytes = 256; // spawn resource paths
+inline constexpr size_t kMaxReasonBytes = 256;   // error texts
+
+// Room limits.
+inline constexpr int kMaxRoomSlots = 128; // members incl. inactive; maxPlayers 0 means this
+inline constexpr size_t kMaxRoomPropertyKeys = 256;
+inline constexpr size_t kMaxRoomPropertyBytes = 64 * 1024; // encoded size of the room table
+inline constexpr size_t kMaxPlayerPropertyKeys = 64;
+inline constexpr size_t kMaxPlayerPropertyBytes = 4 * 1024; // encoded size of one player's table
+inline constexpr size_t kMaxLobbyKeys = 32;
+inline constexpr size_t kMaxRoomViews = 4096; // live view ids in one room
+inline constexpr size_t kMaxViewsPerSpawn = 16;
+inline constexpr size_t kMaxBufferedEntries = 16384; // buffered calls and spawns of one room
+inline constexpr size_t kMaxBufferedBytes = 16u << 20;
+inline constexpr float kMaxRejoinSeconds = 3600.0f;
+
+// View ids: each actor owns the block [actor * kViewIdsPerActor + 1, actor * kViewIdsPerActor + 999];
+// block 0 belongs to the room (room-owned objects and views placed in the scene).
+inline constexpr int32_t kViewIdsPerActor = 1000;
+inline constexpr int32_t kMaxActor = 2'000'000; // keeps every view id inside int32
+
+inline constexpr int32_t viewBlockOf(int32_t viewId) {
+    return viewId / kViewIdsPerActor;
+}
+inline constexpr bool isValidViewId(int32_t viewId) {
+    return viewId > 0 && viewId % kViewIdsPerActor != 0 && viewBlockOf(viewId) <= kMaxActor;
+}
+
+} // namespace brix::net

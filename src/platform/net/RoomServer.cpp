@@ -1,0 +1,290 @@
+// Sessions, dispatch, the lobby and room list, output helpers and the consistency checks.
+// Room operations are in RoomServerRooms.cpp, objects, calls and streams in RoomServerObjects.cpp.
+#include "platform/net/RoomServer.h"
+
+#include "platform/net/MessageCodec.h"
+#include "platform/net/NetLimits.h"
+#include "platform/net/ServerOutput.h"
+
+#include <sstream>
+
+namespace brix::net {
+
+void RoomServer::connectionOpened(ConnectionId id) {
+    Conn& c = conns_[id];
+    c = Conn{};
+    c.id = id;
+}
+
+void RoomServer::connectionClosed(ConnectionId id, bool lost) {
+    auto it = conns_.find(id);
+    if (it == conns_.end()) return;
+    Conn& c = it->second;
+    if (ServerRoom* room = roomOf(c)) {
+        int32_t actor = c.actor;
+        c.roomId = 0;
+        c.actor = 0;
+        departMember(*room, actor, lost && room->rejoinSeconds > 0);
+    }
+    leaveLobby(c);
+    conns_.erase(it);
+}
+
+void RoomServer::receive(ConnectionId id, std::span<const uint8_t> bytes) {
+    auto it = conns_.find(id);
+    if (it == conns_.end()) return;
+    ++stats_.messagesIn;
+    stats_.bytesIn += bytes.size();
+    std::string error;
+    if (!decodeClientMessage(bytes, decoded_, error)) {
+        ++stats_.decodeErrors;
+        refuse(it->second, ClientKind(peekKind(bytes)), ErrorCode::ProtocolError,
+               "malformed message: " + error);
+        return;
+    }
+    handle(id, decoded_);
+}
+
+void RoomServer::handle(ConnectionId id, const ClientMessage& msg) {
+    auto it = conns_.find(id);
+    if (it == conns_.end()) return;
+    Conn& c = it->second;
+    if (!c.greeted && !std::holds_alternative<Hello>(msg)) {
+        refuse(c, static_cast<ClientKind>(msg.index() + 1), ErrorCode::ProtocolError, "hello expected first");
+        return;
+    }
+    struct Visitor {
+        RoomServer& s;
+        Conn& c;
+        void operator()(const Hello& m) { s.onHello(c, m); }
+        void operator()(const Goodbye&) { s.onGoodbye(c); }
+        void operator()(const Ping& m) { s.sendTo(c.id, Pong{m.clientTime, s.now_}); }
+        void operator()(const JoinLobby&) { s.onJoinLobby(c); }
+        void operator()(const LeaveLobby&) { s.onLeaveLobby(c); }
+        void operator()(const CreateRoom& m) { s.onCreateRoom(c, m); }
+        void operator()(const JoinRoom& m) { s.onJoinRoom(c, m); }
+        void operator()(const LeaveRoom& m) { s.onLeaveRoom(c, m); }
+        void operator()(const SetProperties& m) { s.onSetProperties(c, m); }
+        void operator()(const SetNickname& m) { s.onSetNickname(c, m); }
+        void operator()(const SetMaster& m) { s.onSetMaster(c, m); }
+        void operator()(const SetRoomFlags& m) { s.onSetRoomFlags(c, m); }
+        void operator()(const Spawn& m) { s.onSpawn(c, m); }
+        void operator()(const Destroy& m) { s.onDestroy(c, m); }
+        void operator()(const Rpc& m) { s.onRpc(c, m); }
+        void operator()(const StateStream& m) { s.onStateStream(c, m); }
+    };
+    std::visit(Visitor{*this, c}, msg);
+}
+
+void RoomServer::onHello(Conn& c, const Hello& m) {
+    if (c.greeted) {
+        refuse(c, ClientKind::Hello, ErrorCode::ProtocolError, "hello sent twice");
+        return;
+    }
+    if (m.protocol != kProtocolVersion) {
+        refuse(c, ClientKind::Hello, ErrorCode::UnsupportedProtocol,
+               "protocol " + std::to_string(m.protocol) + " not supported, expected " +
+                   std::to_string(kProtocolVersion));
+        out_.close(c.id);
+        return;
+    }
+    if (!regionFromCode(m.region)) {
+        refuse(c, ClientKind::Hello, ErrorCode::InvalidRegion,
+               "unknown region code " + std::to_string(m.region));
+        out_.close(c.id);
+        return;
+    }
+    c.greeted = true;
+    c.gameVersion = m.gameVersion;
+    c.region = m.region;
+    c.userId = m.userId.empty() ? "#" + std::to_string(c.id) : m.userId;
+    sendTo(c.id, Welcome{c.id, c.userId, now_});
+}
+
+void RoomServer::onGoodbye(Conn& c) {
+    if (ServerRoom* room = roomOf(c)) {
+        int32_t actor = c.actor;
+        c.roomId = 0;
+        c.actor = 0;
+        departMember(*room, actor, false);
+    }
+    leaveLobby(c);
+}
+
+void RoomServer::onJoinLobby(Conn& c) {
+    if (c.roomId) {
+        refuse(c, ClientKind::JoinLobby, ErrorCode::AlreadyInRoom, "leave the room before joining the lobby");
+        return;
+    }
+    Partition& p = partitionOf(c);
+    c.inLobby = true;
+    p.lobby.insert(c.id);
+    sendTo(c.id, JoinedLobby{});
+    sendRoomList(c.id, p, true, nullptr);
+}
+
+void RoomServer::onLeaveLobby(Conn& c) {
+    if (!c.inLobby) {
+        refuse(c, ClientKind::LeaveLobby, ErrorCode::InvalidArgument, "not in the lobby");
+        return;
+    }
+    leaveLobby(c);
+    sendTo(c.id, LeftLobby{});
+}
+
+void RoomServer::leaveLobby(Conn& c) {
+    if (!c.inLobby) return;
+    c.inLobby = false;
+    auto it = partitions_.find(PartitionKey(c.gameVersion, c.region));
+    if (it != partitions_.end()) it->second.lobby.erase(c.id);
+}
+
+ServerRoom* RoomServer::roomOf(const Conn& c) {
+    if (!c.roomId) return nullptr;
+    auto it = rooms_.find(c.roomId);
+    return it == rooms_.end() ? nullptr : it->second.get();
+}
+
+void RoomServer::markDirty(const ServerRoom& room) {
+    partitions_[PartitionKey(room.gameVersion(), room.region())].dirty.insert(room.name());
+}
+
+void RoomServer::sendRoomList(ConnectionId to, const Partition& p, bool reset,
+                              const std::set<std::string>* only) {
+    // Chunks of about 64 KiB keep every message far below the size limit however many rooms there are.
+    constexpr size_t kChunkBytes = 64 * 1024;
+    constexpr size_t kChunkItems = 1024; // and far below the codec's list limit
+    RoomListUpdate msg;
+    msg.reset = reset;
+    size_t bytes = 0;
+    auto flushChunk = [&](bool last) {
+        if (!last && bytes < kChunkBytes && msg.rooms.size() + msg.removed.size() < kChunkItems) return;
+        sendTo(to, msg);
+        msg = RoomListUpdate{};
+        bytes = 0;
+    };
+    std::vector<const ServerRoom*> listed;
+    if (only) {
+        for (const std::string& name : *only) {
+            auto it = p.roomsByName.find(name);
+            const ServerRoom* room = it == p.roomsByName.end() ? nullptr : rooms_.at(it->second).get();
+            if (room && room->visible) {
+                listed.push_back(room);
+            } else {
+                msg.removed.push_back(name);
+                bytes += name.size() + 2;
+                flushChunk(false);
+            }
+        }
+    } else {
+        for (const auto& [name, id] : p.roomsByName)
+            if (rooms_.at(id)->visible) listed.push_back(rooms_.at(id).get());
+    }
+    std::sort(listed.begin(), listed.end(), [](auto* a, auto* b) { return a->id() < b->id(); });
+    for (const ServerRoom* room : listed) {
+        msg.rooms.push_back(room->info());
+        bytes += 32 + room->name().size();
+        for (const auto& [k, v] : msg.rooms.back().lobbyProperties)
+            bytes += k.size() + v.toString().size() + 8;
+        flushChunk(false);
+    }
+    if (reset || !msg.rooms.empty() || !msg.removed.empty()) flushChunk(true);
+}
+
+void RoomServer::flush() {
+    for (auto& [key, p] : partitions_) {
+        if (p.dirty.empty()) continue;
+        for (ConnectionId id : p.lobby)
+            sendRoomList(id, p, false, &p.dirty);
+        p.dirty.clear();
+    }
+    // Partitions with no room and no lobby member are forgotten.
+    std::erase_if(partitions_,
+                  [](const auto& kv) { return kv.second.roomsByName.empty() && kv.second.lobby.empty(); });
+}
+
+void RoomServer::sendBytes(ConnectionId to, std::span<const uint8_t> bytes, Delivery d) {
+    ++stats_.messagesOut;
+    stats_.bytesOut += bytes.size();
+    out_.send(to, bytes, d);
+}
+
+void RoomServer::broadcastBytes(const ServerRoom& room, std::span<const uint8_t> bytes, int32_t except,
+                                Delivery d) {
+    for (const ServerMember& m : room.members())
+        if (!m.inactive && m.actor != except) sendBytes(m.connection, bytes, d);
+}
+
+void RoomServer::refuse(const Conn& c, ClientKind request, ErrorCode code, std::string reason,
+                        int32_t subject) {
+    ++stats_.refusals;
+    if (reason.size() > kMaxReasonBytes) reason.resize(kMaxReasonBytes);
+    sendTo(c.id, ErrorReply{code, static_cast<uint8_t>(request), subject, std::move(reason)});
+}
+
+const ServerRoom* RoomServer::findRoom(std::string_view gameVersion, Region region,
+                                       std::string_view name) const {
+    auto p = partitions_.find(PartitionKey(std::string(gameVersion), static_cast<uint8_t>(region)));
+    if (p == partitions_.end()) return nullptr;
+    auto it = p->second.roomsByName.find(name);
+    return it == p->second.roomsByName.end() ? nullptr : rooms_.at(it->second).get();
+}
+
+std::vector<std::string> RoomServer::checkInvariants() const {
+    std::vector<std::string> problems;
+    for (const auto& [id, room] : rooms_) {
+        room->checkInvariants(problems);
+        auto p = partitions_.find(PartitionKey(room->gameVersion(), room->region()));
+        if (p == partitions_.end() || p->second.roomsByName.count(room->name()) == 0 ||
+            p->second.roomsByName.at(room->name()) != id)
+            problems.push_back("room '" + room->name() + "' missing from its partition index");
+        for (const ServerMember& m : room->members()) {
+            if (m.inactive) continue;
+            auto c = conns_.find(m.connection);
+            if (c == conns_.end() || c->second.roomId != id || c->second.actor != m.actor)
+                problems.push_back("member " + std::to_string(m.actor) + " of '" + room->name() +
+                                   "' and its connection disagree");
+        }
+    }
+    for (const auto& [key, p] : partitions_) {
+        for (const auto& [name, id] : p.roomsByName)
+            if (!rooms_.count(id) || rooms_.at(id)->name() != name)
+                problems.push_back("partition index names a missing room '" + name + "'");
+        for (ConnectionId cid : p.lobby) {
+            auto c = conns_.find(cid);
+            if (c == conns_.end() || !c->second.inLobby || c->second.roomId != 0 ||
+                PartitionKey(c->second.gameVersion, c->second.region) != key)
+                problems.push_back("lobby lists a connection that is not in it");
+        }
+    }
+    for (const auto& [cid, c] : conns_) {
+        if (c.roomId) {
+            auto r = rooms_.find(c.roomId);
+            const ServerMember* m = r == rooms_.end() ? nullptr : r->second->member(c.actor);
+            if (!m || m->connection != cid || m->inactive)
+                problems.push_back("connection " + std::to_string(cid) + " points at a room it is not in");
+        }
+        if (c.inLobby && c.roomId) problems.push_back("connection in the lobby and a room at once");
+        if (!c.greeted && (c.inLobby || c.roomId)) problems.push_back("connection acting before its hello");
+    }
+    return problems;
+}
+
+std::string RoomServer::digest() const {
+    std::ostringstream os;
+    os << "nextRoom " << nextRoomId_ << '\n';
+    for (const auto& [cid, c] : conns_)
+        os << "conn " << cid << ' ' << c.greeted << ' ' << c.userId << ' ' << c.gameVersion << '/'
+           << int(c.region) << " lobby " << c.inLobby << " room " << c.roomId << " actor " << c.actor << '\n';
+    for (const auto& [key, p] : partitions_) {
+        os << "partition " << key.first << '/' << int(key.second) << " lobby " << p.lobby.size() << " dirty";
+        for (const auto& n : p.dirty)
+            os << ' ' << n;
+        os << '\n';
+    }
+    for (const auto& [id, room] : rooms_)
+        os << room->digest();
+    return os.str();
+}
+
+} // namespace brix::net

@@ -1,0 +1,150 @@
+// The room service's server logic, independent of any transport. A transport reports sessions
+// opening and closing and hands over each received message as bytes; the server decodes it whole,
+// stamps it with the session's real identity, checks it and answers through ServerOutput. Rooms and
+// lobbies are partitioned by game version and region: clients of different partitions never see
+// each other. Everything runs on the caller's thread; time is whatever advanceTime() says.
+//
+// Semantics worth knowing (the client relies on them):
+// - Actor numbers start at 1 and are never reused within a room. The creator is the first master;
+//   when the master leaves or drops, the active member with the lowest actor number takes over.
+// - A member that drops (or leaves asking to stay inactive) keeps its slot for the room's
+//   rejoinSeconds, if that is above 0; meanwhile it is listed as inactive, still counts as a slot,
+//   and its objects are controlled by the master. The same user id may resume the slot with a
+//   rejoin or a plain join (password still checked) and gets its actor number, properties and
+//   objects back. A plain leave, or an expired slot, removes the member for good.
+// - A room is removed when its last active member goes.
+// - With cleanupOnLeave, a member removed for good takes its objects (not room-owned ones) and the
+//   buffered calls it sent with it; calls on room views (view block 0) stay with the room.
+// - Only controllers may destroy or stream an object (its owner while active, else the master);
+//   only the master may spawn room-owned objects; a member may write only its own player table.
+#pragma once
+
+#include "platform/net/MessageCodec.h"
+#include "platform/net/Messages.h"
+#include "platform/net/ServerRoom.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <set>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace brix::net {
+
+class ServerOutput;
+
+struct RoomServerStats {
+    uint64_t messagesIn = 0;
+    uint64_t bytesIn = 0;
+    uint64_t messagesOut = 0; // one per recipient
+    uint64_t bytesOut = 0;
+    uint64_t decodeErrors = 0;
+    uint64_t refusals = 0;
+};
+
+class RoomServer {
+public:
+    explicit RoomServer(ServerOutput& output) : out_(output) {}
+    RoomServer(const RoomServer&) = delete;
+    RoomServer& operator=(const RoomServer&) = delete;
+
+    void connectionOpened(ConnectionId id);
+    // lost: the transport dropped the session (the member may keep its slot); otherwise a close.
+    void connectionClosed(ConnectionId id, bool lost);
+    // Decode and handle one message; an undecodable one is answered with a ProtocolError and changes nothing.
+    void receive(ConnectionId id, std::span<const uint8_t> bytes);
+    void handle(ConnectionId id, const ClientMessage& msg);
+    // Sets the server clock and expires the inactive slots whose time is up.
+    void advanceTime(double now);
+    // Sends the room-list changes collected since the last flush to the lobbies.
+    void flush();
+
+    double time() const { return now_; }
+    const RoomServerStats& stats() const { return stats_; }
+    const ServerRoom* findRoom(std::string_view gameVersion, Region region, std::string_view name) const;
+    size_t roomCount() const { return rooms_.size(); }
+    size_t connectionCount() const { return conns_.size(); }
+    // Every broken invariant, described; empty when the whole state is consistent.
+    std::vector<std::string> checkInvariants() const;
+    // A text rendering of the whole state, to show that a refused message changed nothing.
+    std::string digest() const;
+
+private:
+    struct Conn {
+        ConnectionId id = 0;
+        bool greeted = false;
+        std::string userId;
+        std::string gameVersion;
+        uint8_t region = 0;
+        bool inLobby = false;
+        uint32_t roomId = 0;
+        int32_t actor = 0;
+    };
+    using PartitionKey = std::pair<std::string, uint8_t>;
+    struct Partition {
+        std::map<std::string, uint32_t, std::less<>> roomsByName;
+        std::set<ConnectionId> lobby;
+        std::set<std::string> dirty; // room names whose list entry changed since the last flush
+    };
+
+    // Dispatch per message kind.
+    void onHello(Conn& c, const Hello& m);
+    void onGoodbye(Conn& c);
+    void onJoinLobby(Conn& c);
+    void onLeaveLobby(Conn& c);
+    void onCreateRoom(Conn& c, const CreateRoom& m);
+    void onJoinRoom(Conn& c, const JoinRoom& m);
+    void onLeaveRoom(Conn& c, const LeaveRoom& m);
+    void onSetProperties(Conn& c, const SetProperties& m);
+    void onSetNickname(Conn& c, const SetNickname& m);
+    void onSetMaster(Conn& c, const SetMaster& m);
+    void onSetRoomFlags(Conn& c, const SetRoomFlags& m);
+    void onSpawn(Conn& c, const Spawn& m);
+    void onDestroy(Conn& c, const Destroy& m);
+    void onRpc(Conn& c, const Rpc& m);
+    void onStateStream(Conn& c, const StateStream& m);
+
+    // Rooms.
+    ServerRoom* roomOf(const Conn& c);
+    Partition& partitionOf(const Conn& c) { return partitions_[PartitionKey(c.gameVersion, c.region)]; }
+    void leaveLobby(Conn& c);
+    void admit(Conn& c, ServerRoom& room, int32_t actor, bool created, bool rejoined);
+    // Takes a member out of the active set: inactive (slot kept) or removed for good.
+    void departMember(ServerRoom& room, int32_t actor, bool keepSlot);
+    void removeRoom(ServerRoom& room);
+    void markDirty(const ServerRoom& room);
+    void sendRoomList(ConnectionId to, const Partition& p, bool reset, const std::set<std::string>* only);
+
+    // Output.
+    void sendBytes(ConnectionId to, std::span<const uint8_t> bytes, Delivery d = Delivery::Reliable);
+    template <class T> void sendTo(ConnectionId to, const T& msg, Delivery d = Delivery::Reliable);
+    // Sends the message to every active member of the room except `except` (0 = nobody excepted).
+    template <class T>
+    void broadcast(const ServerRoom& room, const T& msg, int32_t except, Delivery d = Delivery::Reliable);
+    void broadcastBytes(const ServerRoom& room, std::span<const uint8_t> bytes, int32_t except, Delivery d);
+    void refuse(const Conn& c, ClientKind request, ErrorCode code, std::string reason, int32_t subject = 0);
+
+    ServerOutput& out_;
+    double now_ = 0;
+    std::map<ConnectionId, Conn> conns_;
+    std::map<PartitionKey, Partition> partitions_;
+    std::map<uint32_t, std::unique_ptr<ServerRoom>> rooms_;
+    uint32_t nextRoomId_ = 1;
+    RoomServerStats stats_;
+    std::vector<uint8_t> scratch_; // encode buffer, reused for every outgoing message
+    ClientMessage decoded_;        // decode target, reused
+};
+
+template <class T> void RoomServer::sendTo(ConnectionId to, const T& msg, Delivery d) {
+    if (encodeOne(msg, scratch_)) sendBytes(to, scratch_, d);
+}
+
+template <class T>
+void RoomServer::broadcast(const ServerRoom& room, const T& msg, int32_t except, Delivery d) {
+    if (encodeOne(msg, scratch_)) broadcastBytes(room, scratch_, except, d);
+}
+
+} // namespace brix::net

@@ -1,0 +1,333 @@
+// Room membership and the replicated tables: create, join, rejoin, leave, departures and slot
+// expiry, property updates with their optional condition, nickname, master hand-over, room flags.
+#include "platform/net/NetLimits.h"
+#include "platform/net/RoomServer.h"
+#include "platform/net/WireWriter.h"
+
+#include <algorithm>
+#include <set>
+
+namespace brix::net {
+namespace {
+
+size_t encodedSize(const PropertyTable& t) {
+    std::vector<uint8_t> buf;
+    WireWriter w(buf);
+    w.table(t);
+    return w.ok() ? buf.size() : kMaxMessageBytes;
+}
+
+// Checks a table that is about to be stored; the reason names the first problem.
+bool tableFits(const PropertyTable& t, size_t maxKeys, size_t maxBytes, std::string& why) {
+    if (t.size() > maxKeys) {
+        why = "more than " + std::to_string(maxKeys) + " properties";
+        return false;
+    }
+    if (t.count("")) {
+        why = "empty property key";
+        return false;
+    }
+    if (encodedSize(t) > maxBytes) {
+        why = "properties exceed " + std::to_string(maxBytes) + " bytes";
+        return false;
+    }
+    return true;
+}
+
+// Applies a key-by-key update: a Null value removes the key.
+void merge(PropertyTable& table, const PropertyTable& changes) {
+    for (const auto& [k, v] : changes) {
+        if (v.isNull())
+            table.erase(k);
+        else
+            table.insert_or_assign(k, v);
+    }
+}
+
+PropertyTable withoutNulls(const PropertyTable& t) {
+    PropertyTable out;
+    merge(out, t);
+    return out;
+}
+
+} // namespace
+
+void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
+    auto fail = [&](ErrorCode code, std::string reason) {
+        ++stats_.refusals;
+        sendTo(c.id, JoinFailed{true, code, std::move(reason)});
+    };
+    if (c.roomId) return fail(ErrorCode::AlreadyInRoom, "already in a room");
+    if (m.name.empty()) return fail(ErrorCode::InvalidArgument, "room name is empty");
+    Partition& p = partitionOf(c);
+    if (p.roomsByName.count(m.name))
+        return fail(ErrorCode::RoomNameTaken, "a room named '" + m.name + "' already exists");
+    if (m.maxPlayers < 0 || m.maxPlayers > kMaxRoomSlots)
+        return fail(ErrorCode::InvalidArgument, "max players must be 0 to " + std::to_string(kMaxRoomSlots));
+    if (!(m.rejoinSeconds >= 0 && m.rejoinSeconds <= kMaxRejoinSeconds))
+        return fail(ErrorCode::InvalidArgument, "rejoin time out of range");
+    if (m.lobbyKeys.size() > kMaxLobbyKeys)
+        return fail(ErrorCode::InvalidArgument, "more than " + std::to_string(kMaxLobbyKeys) + " lobby keys");
+    std::set<std::string_view> seen;
+    for (const std::string& k : m.lobbyKeys)
+        if (k.empty() || !seen.insert(k).second)
+            return fail(ErrorCode::InvalidArgument, "empty or repeated lobby key");
+    PropertyTable props = withoutNulls(m.properties);
+    PropertyTable playerProps = withoutNulls(m.playerProperties);
+    std::string why;
+    if (!tableFits(props, kMaxRoomPropertyKeys, kMaxRoomPropertyBytes, why))
+        return fail(ErrorCode::LimitExceeded, why);
+    if (!tableFits(playerProps, kMaxPlayerPropertyKeys, kMaxPlayerPropertyBytes, why))
+        return fail(ErrorCode::LimitExceeded, why);
+
+    uint32_t id = nextRoomId_++;
+    auto room = std::make_unique<ServerRoom>(id, m.name, c.gameVersion, c.region);
+    room->maxPlayers = m.maxPlayers;
+    room->open = m.open;
+    room->visible = m.visible;
+    room->cleanupOnLeave = m.cleanupOnLeave;
+    room->rejoinSeconds = m.rejoinSeconds;
+    room->password = m.password;
+    room->lobbyKeys = m.lobbyKeys;
+    room->properties = std::move(props);
+    room->master = 1;
+    room->nextActor = 2;
+    room->addMember(ServerMember{1, c.id, c.userId, m.nickname, std::move(playerProps), false, 0});
+    ServerRoom& r = *room;
+    rooms_.emplace(id, std::move(room));
+    p.roomsByName.emplace(m.name, id);
+    admit(c, r, 1, true, false);
+}
+
+void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
+    auto fail = [&](ErrorCode code, std::string reason) {
+        ++stats_.refusals;
+        sendTo(c.id, JoinFailed{false, code, std::move(reason)});
+    };
+    if (c.roomId) return fail(ErrorCode::AlreadyInRoom, "already in a room");
+    Partition& p = partitionOf(c);
+    auto it = p.roomsByName.find(m.name);
+    if (it == p.roomsByName.end()) return fail(ErrorCode::RoomNotFound, "room '" + m.name + "' not found");
+    ServerRoom& room = *rooms_.at(it->second);
+    if (!room.password.empty() && m.password != room.password)
+        return fail(ErrorCode::WrongPassword, "wrong password");
+
+    if (ServerMember* slot = room.memberByUser(c.userId)) {
+        if (!slot->inactive) return fail(ErrorCode::AlreadyJoined, "this user is already in the room");
+        // The slot is still kept: resume it, whether asked as a rejoin or as a plain join.
+        slot->inactive = false;
+        slot->connection = c.id;
+        slot->nickname = m.nickname;
+        admit(c, room, slot->actor, false, true);
+        return;
+    }
+    if (m.rejoin) return fail(ErrorCode::NoRejoinSlot, "no slot to rejoin in room '" + m.name + "'");
+    if (!room.open) return fail(ErrorCode::RoomClosed, "room is closed");
+    if (room.full()) return fail(ErrorCode::RoomFull, "room is full");
+    if (room.nextActor > kMaxActor)
+        return fail(ErrorCode::LimitExceeded, "room has used up its actor numbers");
+    PropertyTable playerProps = withoutNulls(m.playerProperties);
+    std::string why;
+    if (!tableFits(playerProps, kMaxPlayerPropertyKeys, kMaxPlayerPropertyBytes, why))
+        return fail(ErrorCode::LimitExceeded, why);
+    int32_t actor = room.nextActor++;
+    room.addMember(ServerMember{actor, c.id, c.userId, m.nickname, std::move(playerProps), false, 0});
+    admit(c, room, actor, false, false);
+}
+
+void RoomServer::admit(Conn& c, ServerRoom& room, int32_t actor, bool created, bool rejoined) {
+    leaveLobby(c);
+    c.roomId = room.id();
+    c.actor = actor;
+
+    RoomJoined j;
+    j.created = created;
+    j.rejoined = rejoined;
+    j.name = room.name();
+    j.maxPlayers = room.maxPlayers;
+    j.open = room.open;
+    j.visible = room.visible;
+    j.locked = !room.password.empty();
+    j.cleanupOnLeave = room.cleanupOnLeave;
+    j.rejoinSeconds = room.rejoinSeconds;
+    j.lobbyKeys = room.lobbyKeys;
+    j.properties = room.properties;
+    for (const ServerMember& m : room.members())
+        j.members.push_back(MemberInfo{m.actor, m.nickname, m.inactive, m.properties});
+    j.masterActor = room.master;
+    j.localActor = actor;
+    j.usedViewIds = room.usedViewIds();
+    j.serverTime = now_;
+    sendTo(c.id, j);
+    // The late joiner's catch-up: every spawn and buffered call, in the order the room saw them.
+    for (const ReplayEntry& e : room.replay())
+        sendBytes(c.id, e.bytes);
+
+    const ServerMember* me = room.member(actor);
+    broadcast(room, PlayerEntered{MemberInfo{actor, me->nickname, false, me->properties}, rejoined}, actor);
+    markDirty(room);
+}
+
+void RoomServer::onLeaveRoom(Conn& c, const LeaveRoom& m) {
+    ServerRoom* room = roomOf(c);
+    if (!room) {
+        refuse(c, ClientKind::LeaveRoom, ErrorCode::NotInRoom, "not in a room");
+        return;
+    }
+    int32_t actor = c.actor;
+    c.roomId = 0;
+    c.actor = 0;
+    departMember(*room, actor, m.becomeInactive && room->rejoinSeconds > 0);
+    sendTo(c.id, LeftRoom{});
+}
+
+void RoomServer::departMember(ServerRoom& room, int32_t actor, bool keepSlot) {
+    ServerMember* m = room.member(actor);
+    if (!m) return;
+    if (keepSlot) {
+        m->inactive = true;
+        m->connection = 0;
+        m->inactiveSince = now_;
+        broadcast(room, PlayerLeft{actor, true}, 0);
+    } else {
+        room.removeMember(actor);
+        if (room.cleanupOnLeave) {
+            for (int32_t id : room.objectsOwnedBy(actor)) {
+                room.removeObject(id);
+                broadcast(room, Destroyed{id}, 0);
+            }
+            room.removeBufferedCallsOf(actor);
+        }
+        // A member that was already listed as inactive is now gone for good: say so again.
+        broadcast(room, PlayerLeft{actor, false}, 0);
+    }
+    if (room.activeCount() == 0) {
+        removeRoom(room);
+        return;
+    }
+    if (room.master == actor) {
+        room.master = room.lowestActive();
+        broadcast(room, MasterChanged{room.master}, 0);
+    }
+    markDirty(room);
+}
+
+void RoomServer::removeRoom(ServerRoom& room) {
+    uint32_t id = room.id();
+    markDirty(room);
+    // Connections still pointing at the room (none when it is emptied by departures) are released.
+    for (const ServerMember& m : room.members()) {
+        auto c = conns_.find(m.connection);
+        if (!m.inactive && c != conns_.end()) {
+            c->second.roomId = 0;
+            c->second.actor = 0;
+        }
+    }
+    partitions_[PartitionKey(room.gameVersion(), room.region())].roomsByName.erase(room.name());
+    rooms_.erase(id);
+}
+
+void RoomServer::advanceTime(double now) {
+    now_ = now;
+    std::vector<std::pair<uint32_t, int32_t>> expired;
+    for (const auto& [id, room] : rooms_)
+        for (const ServerMember& m : room->members())
+            if (m.inactive && now_ - m.inactiveSince >= room->rejoinSeconds)
+                expired.emplace_back(id, m.actor);
+    for (const auto& [id, actor] : expired) {
+        auto it = rooms_.find(id);
+        if (it != rooms_.end()) departMember(*it->second, actor, false);
+    }
+}
+
+void RoomServer::onSetProperties(Conn& c, const SetProperties& m) {
+    ServerRoom* room = roomOf(c);
+    if (!room) {
+        refuse(c, ClientKind::SetProperties, ErrorCode::NotInRoom, "not in a room", int32_t(m.requestId));
+        return;
+    }
+    PropertyTable* table = nullptr;
+    size_t maxKeys = kMaxRoomPropertyKeys, maxBytes = kMaxRoomPropertyBytes;
+    if (m.actor == 0) {
+        table = &room->properties;
+    } else if (ServerMember* target = room->member(m.actor)) {
+        table = &target->properties;
+        maxKeys = kMaxPlayerPropertyKeys;
+        maxBytes = kMaxPlayerPropertyBytes;
+    }
+    auto refuseWith = [&](ErrorCode code, std::string reason) {
+        ++stats_.refusals;
+        PropertiesRefused r{m.actor, m.requestId, code, std::move(reason), {}};
+        if (table) {
+            // The sender's copy must end equal to ours: report our value of every key it touched.
+            for (const PropertyTable* keys : {&m.properties, &m.expected})
+                for (const auto& [k, v] : *keys) {
+                    auto it = table->find(k);
+                    r.current.insert_or_assign(k, it == table->end() ? Value() : it->second);
+                }
+        }
+        sendTo(c.id, r);
+    };
+    if (!table) return refuseWith(ErrorCode::UnknownPlayer, "no such player");
+    if (m.actor != 0 && m.actor != c.actor)
+        return refuseWith(ErrorCode::NotAuthorized, "cannot write another player's properties");
+    if (m.properties.empty()) return refuseWith(ErrorCode::InvalidArgument, "no properties given");
+    PropertyTable merged = *table;
+    merge(merged, m.properties);
+    std::string why;
+    if (!tableFits(merged, maxKeys, maxBytes, why)) return refuseWith(ErrorCode::LimitExceeded, why);
+    if (m.hasExpected) {
+        for (const auto& [k, expected] : m.expected) {
+            auto it = table->find(k);
+            const Value& current = it == table->end() ? Value() : it->second;
+            if (!(current == expected))
+                return refuseWith(ErrorCode::ConditionFailed, "expected value of '" + k + "' differs");
+        }
+    }
+    *table = std::move(merged);
+    broadcast(*room, PropertiesChanged{m.actor, c.actor, m.requestId, m.properties}, 0);
+    if (m.actor == 0)
+        for (const auto& [k, v] : m.properties)
+            if (std::find(room->lobbyKeys.begin(), room->lobbyKeys.end(), k) != room->lobbyKeys.end()) {
+                markDirty(*room);
+                break;
+            }
+}
+
+void RoomServer::onSetNickname(Conn& c, const SetNickname& m) {
+    ServerRoom* room = roomOf(c);
+    if (!room) {
+        refuse(c, ClientKind::SetNickname, ErrorCode::NotInRoom, "not in a room");
+        return;
+    }
+    room->member(c.actor)->nickname = m.nickname;
+    broadcast(*room, NicknameChanged{c.actor, m.nickname}, c.actor);
+}
+
+void RoomServer::onSetMaster(Conn& c, const SetMaster& m) {
+    ServerRoom* room = roomOf(c);
+    if (!room) return refuse(c, ClientKind::SetMaster, ErrorCode::NotInRoom, "not in a room", m.actor);
+    if (room->master != c.actor)
+        return refuse(c, ClientKind::SetMaster, ErrorCode::NotMaster, "only the master client can hand over",
+                      m.actor);
+    if (!room->isActive(m.actor))
+        return refuse(c, ClientKind::SetMaster, ErrorCode::UnknownPlayer, "no such active player", m.actor);
+    if (room->master == m.actor) return;
+    room->master = m.actor;
+    broadcast(*room, MasterChanged{m.actor}, 0);
+}
+
+void RoomServer::onSetRoomFlags(Conn& c, const SetRoomFlags& m) {
+    ServerRoom* room = roomOf(c);
+    if (!room) return refuse(c, ClientKind::SetRoomFlags, ErrorCode::NotInRoom, "not in a room");
+    if ((m.mask & SetRoomFlags::MaxPlayers) && (m.maxPlayers < 0 || m.maxPlayers > kMaxRoomSlots))
+        return refuse(c, ClientKind::SetRoomFlags, ErrorCode::InvalidArgument,
+                      "max players must be 0 to " + std::to_string(kMaxRoomSlots));
+    if (m.mask & SetRoomFlags::Open) room->open = m.open;
+    if (m.mask & SetRoomFlags::Visible) room->visible = m.visible;
+    if (m.mask & SetRoomFlags::MaxPlayers) room->maxPlayers = m.maxPlayers;
+    broadcast(*room, RoomFlagsChanged{room->open, room->visible, room->maxPlayers}, 0);
+    markDirty(*room);
+}
+
+} // namespace brix::net

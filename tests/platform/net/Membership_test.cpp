@@ -1,0 +1,176 @@
+#include "NetHarness.h"
+
+namespace brix::net::test {
+namespace {
+
+class Membership : public ::testing::Test {
+protected:
+    void SetUpRoom(float rejoinSeconds = 0) {
+        RoomOptions o;
+        o.rejoinSeconds = rejoinSeconds;
+        w.create(a, "Arena: DM", o);
+        w.join(b, "Arena: DM");
+        w.join(c, "Arena: DM");
+        w.frames(1);
+    }
+    const ServerRoom* serverRoom() { return w.net.server().findRoom("V2.0", Region::Eu, "Arena: DM"); }
+    NetWorld w;
+    TestClient& a = w.online("Ann", "V2.0", Region::Eu);
+    TestClient& b = w.add("Bob", ClientSettings{Region::Eu, "bob-id", true, 10, 1.0});
+    TestClient& c = w.online("Cid");
+    void SetUp() override {
+        ASSERT_TRUE(b->connect("V2.0"));
+        w.frames(3);
+    }
+};
+
+TEST_F(Membership, ActorNumbersCountUpAndAreNeverReused) {
+    SetUpRoom();
+    EXPECT_EQ(a.me(), PlayerRef{1});
+    EXPECT_EQ(b.me(), PlayerRef{2});
+    EXPECT_EQ(c.me(), PlayerRef{3});
+    ASSERT_EQ(a->room()->members().size(), 3u);
+    EXPECT_EQ(a->room()->members()[1].nickname, "Bob");
+    EXPECT_EQ(a.count(NetEventKind::PlayerEntered), 2);
+    ASSERT_TRUE(c->leaveRoom());
+    w.frames(3);
+    EXPECT_EQ(a.last(NetEventKind::PlayerLeft)->player, PlayerRef{3});
+    w.join(c, "Arena: DM");
+    EXPECT_EQ(c.me(), PlayerRef{4});
+    EXPECT_EQ(a->room()->playerCount(), 3);
+}
+
+TEST_F(Membership, OnlyTheMasterHandsOver) {
+    SetUpRoom();
+    EXPECT_TRUE(a->isMasterClient());
+    EXPECT_FALSE(b->setMasterClient(c.me()));
+    EXPECT_FALSE(a->setMasterClient(PlayerRef{42}));
+    ASSERT_TRUE(a->setMasterClient(c.me()));
+    w.frames(3);
+    for (TestClient* t : {&a, &b, &c}) {
+        EXPECT_EQ((*t)->masterClient(), c.me());
+        ASSERT_NE(t->last(NetEventKind::MasterClientSwitched), nullptr);
+        EXPECT_EQ(t->last(NetEventKind::MasterClientSwitched)->player, c.me());
+    }
+    EXPECT_TRUE(c->isMasterClient());
+    EXPECT_FALSE(a->isMasterClient());
+}
+
+TEST_F(Membership, MasterLeavingPassesToTheLowestActorNumber) {
+    SetUpRoom();
+    ASSERT_TRUE(a->setMasterClient(c.me()));
+    w.frames(2);
+    ASSERT_TRUE(c->leaveRoom());
+    w.frames(3);
+    EXPECT_EQ(a->masterClient(), a.me()); // lowest remaining, not the next after the leaver
+    EXPECT_EQ(b->masterClient(), a.me());
+    EXPECT_EQ(b.kinds().back(), NetEventKind::MasterClientSwitched);
+}
+
+TEST_F(Membership, MasterDroppingPassesTheRoleAndTheDroppedClientLearnsIt) {
+    SetUpRoom();
+    w.net.dropLink(a.linkId);
+    w.frames(3);
+    EXPECT_EQ(b->masterClient(), b.me());
+    EXPECT_EQ(c->masterClient(), b.me());
+    EXPECT_EQ(b.last(NetEventKind::PlayerLeft)->player, PlayerRef{1});
+    EXPECT_FALSE(b.last(NetEventKind::PlayerLeft)->inactive);
+    EXPECT_EQ(a->state(), ClientState::Disconnected);
+    std::vector<NetEventKind> all = a.kinds(), tail(all.end() - 2, all.end());
+    EXPECT_EQ(tail, (std::vector<NetEventKind>{NetEventKind::LeftRoom, NetEventKind::Disconnected}));
+    EXPECT_EQ(a.last(NetEventKind::Disconnected)->cause, DisconnectCause::ConnectionLost);
+    w.expectServerConsistent();
+}
+
+TEST_F(Membership, ADroppedMemberKeepsItsSlotWhileTheRoomKeepsIt) {
+    SetUpRoom(10.0f);
+    std::vector<int32_t> body = b->spawn("Characters/Team1/Swat", {}, {});
+    ASSERT_TRUE(b->setLocalPlayerProperties(props({{"Kills", Value(int32_t(4))}})));
+    w.frames(2);
+    w.net.dropLink(b.linkId);
+    w.frames(2);
+    const RoomMember* slot = a->player(PlayerRef{2});
+    ASSERT_NE(slot, nullptr);
+    EXPECT_TRUE(slot->inactive);
+    EXPECT_TRUE(a.last(NetEventKind::PlayerLeft)->inactive);
+    EXPECT_EQ(a.host.live.count(body[0]), 1u); // kept with the slot
+    EXPECT_TRUE(a->isMine(body[0]));           // the master looks after it meanwhile
+    // Bob comes back with the same user id and gets his slot, properties and objects back.
+    ASSERT_TRUE(b->connect("V2.0"));
+    w.frames(3);
+    ASSERT_TRUE(b->rejoinRoom("Arena: DM"));
+    w.frames(3);
+    ASSERT_TRUE(b->inRoom());
+    EXPECT_EQ(b.me(), PlayerRef{2});
+    EXPECT_TRUE(b.last(NetEventKind::JoinedRoom)->rejoined);
+    EXPECT_EQ(*propertyAs<int32_t>(b->localPlayerProperties(), "Kills"), 4);
+    EXPECT_TRUE(b->isMine(body[0]));
+    EXPECT_EQ(b.host.live.count(body[0]), 1u);
+    EXPECT_FALSE(a->player(PlayerRef{2})->inactive);
+    EXPECT_TRUE(a.last(NetEventKind::PlayerEntered)->rejoined);
+    // A rejoiner's next spawn skips the view ids it already holds.
+    std::vector<int32_t> more = b->spawn("Props/Crate", {}, {});
+    ASSERT_EQ(more.size(), 1u);
+    EXPECT_NE(more[0], body[0]);
+    w.frames(2);
+    EXPECT_EQ(a.last(NetEventKind::RequestRefused), nullptr);
+    w.expectServerConsistent();
+}
+
+TEST_F(Membership, AnExpiredSlotIsRemovedWithItsObjects) {
+    SetUpRoom(1.0f);
+    std::vector<int32_t> body = b->spawn("Characters/Team1/Swat", {}, {});
+    w.frames(2);
+    w.net.dropLink(b.linkId);
+    w.frames(2);
+    EXPECT_NE(a->player(PlayerRef{2}), nullptr);
+    w.frames(70); // a little over the second the slot is kept
+    EXPECT_EQ(a->player(PlayerRef{2}), nullptr);
+    EXPECT_FALSE(a.last(NetEventKind::PlayerLeft)->inactive);
+    EXPECT_EQ(a.host.live.count(body[0]), 0u);
+    ASSERT_TRUE(b->connect("V2.0"));
+    w.frames(3);
+    ASSERT_TRUE(b->rejoinRoom("Arena: DM"));
+    w.frames(3);
+    EXPECT_EQ(b.last(NetEventKind::JoinRoomFailed)->code, ErrorCode::NoRejoinSlot);
+}
+
+TEST_F(Membership, APlainLeaveGivesUpTheSlotAndAnActiveUserCannotJoinTwice) {
+    SetUpRoom(10.0f);
+    ASSERT_TRUE(b->leaveRoom());
+    w.frames(3);
+    EXPECT_EQ(a->player(PlayerRef{2}), nullptr);
+    ASSERT_TRUE(b->rejoinRoom("Arena: DM"));
+    w.frames(3);
+    EXPECT_EQ(b.last(NetEventKind::JoinRoomFailed)->code, ErrorCode::NoRejoinSlot);
+    // A second session of the same user id while the first is in the room is refused.
+    TestClient& first = w.add("Dee", ClientSettings{Region::Eu, "dee-id", true, 10, 1.0});
+    TestClient& second = w.add("Dee again", ClientSettings{Region::Eu, "dee-id", true, 10, 1.0});
+    ASSERT_TRUE(first->connect("V2.0"));
+    ASSERT_TRUE(second->connect("V2.0"));
+    w.frames(3);
+    w.join(first, "Arena: DM");
+    ASSERT_TRUE(second->joinRoom("Arena: DM"));
+    w.frames(3);
+    EXPECT_EQ(second.last(NetEventKind::JoinRoomFailed)->code, ErrorCode::AlreadyJoined);
+}
+
+TEST_F(Membership, LeavingReturnsToTheLobbyAndTheRoomGoesWithItsLastMember) {
+    SetUpRoom();
+    ASSERT_TRUE(b->leaveRoom());
+    EXPECT_FALSE(b->inRoom());
+    EXPECT_EQ(b->state(), ClientState::Leaving);
+    EXPECT_FALSE(b->rpc(5, "Late", RpcTarget::All)); // nothing is sent after leaving
+    w.frames(3);
+    std::vector<NetEventKind> all = b.kinds(), tail(all.end() - 4, all.end());
+    EXPECT_EQ(tail, (std::vector<NetEventKind>{NetEventKind::LeftRoom, NetEventKind::ConnectedToMaster,
+                                               NetEventKind::JoinedLobby, NetEventKind::RoomListUpdated}));
+    a->leaveRoom();
+    c->leaveRoom();
+    w.frames(3);
+    EXPECT_EQ(w.net.server().roomCount(), 0u);
+    w.expectServerConsistent();
+}
+
+} // namespace
+} // namespace brix::net::test
