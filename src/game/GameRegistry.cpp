@@ -2,10 +2,13 @@
 
 #include "bots/WaveHumanSpectatorManager.h"
 #include "bots/WaveZombieSpectatorManager.h"
+#include "lobby/LobbyComponents.h"
+#include "match/MatchComponents.h"
+#include "menus/MenuComponents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/net/NetworkView.h"
 #include "platform/ui/UiRegistry.h"
-#include "progression/GameResources.h"
+#include "progression/ProgressionComponents.h"
 #include "util/Audio.h"
 #include "util/DestroyAfterPlay.h"
 #include "util/DisableAfterXSeconds.h"
@@ -20,8 +23,11 @@ const ComponentRegistry& gameRegistry() {
         // Platform.
         r.add<AudioSource>().add<NetworkView>();
         registerUiComponents(r);
-        // Progression.
-        r.add<GameResources>();
+        // Game subsystems.
+        registerLobbyComponents(r);
+        registerMenuComponents(r);
+        registerMatchComponents(r);
+        registerProgressionComponents(r);
         // Bots.
         r.add<WaveHumanSpectatorManager>().add<WaveZombieSpectatorManager>();
         // Scene utilities.

@@ -1,0 +1,11 @@
+#include "lobby/LobbyComponents.h"
+
+#include "platform/core/ComponentRegistry.h"
+
+namespace brix {
+
+void registerLobbyComponents(ComponentRegistry& r) {
+    (void)r;
+}
+
+} // namespace brix
