@@ -161,3 +161,28 @@ TEST_F(BindingTest, ServiceCallbacksArriveAsMessages) {
 
 } // namespace
 } // namespace brix::test
+
+namespace brix::test {
+namespace {
+
+TEST_F(BindingTest, ScenePlacedViewsCarryRemoteCallsAndBelongToTheMaster) {
+    const char* scene =
+        R"({"objects": [{"name": "Network", "components": [{"type": "NetworkView", "viewId": 7},
+                                                                        {"type": "Probe"}]}]})";
+    for (int i = 0; i < 2; ++i)
+        ASSERT_TRUE(h.addSceneText(i, scene));
+    Probe* p0 = probeOn(0, 7);
+    Probe* p1 = probeOn(1, 7);
+    ASSERT_TRUE(p0 && p1);
+    EXPECT_TRUE(p0->getComponent<NetworkView>()->isMine()) << "client 1 is the master";
+    EXPECT_FALSE(p1->getComponent<NetworkView>()->isMine());
+    h.net(1).rpc(&p1->gameObject(), "Hit", net::RpcTarget::Others, {Value(int32_t(3))});
+    h.step(2);
+    EXPECT_EQ(p0->got, (std::vector<std::string>{"Hit 3 from 2"}));
+    h.room(0).leaveRoom();
+    h.step(3);
+    EXPECT_TRUE(p1->getComponent<NetworkView>()->isMine()) << "the new master controls the scene view";
+}
+
+} // namespace
+} // namespace brix::test

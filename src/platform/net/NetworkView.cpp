@@ -16,13 +16,23 @@ struct ViewDirectory {
 
 bool NetworkView::isMine() const {
     NetBinding* b = NetBinding::of(engine());
-    if (b && viewId != 0 && b->client().object(viewId)) return b->client().isMine(viewId);
+    if (b && viewId != 0) {
+        if (b->client().object(viewId)) return b->client().isMine(viewId);
+        if (scenePlaced_) return b->client().isMasterClient();
+    }
     return mine_;
+}
+
+void NetworkView::awake() {
+    // Spawned copies are numbered by the binding before they wake; only scene views are left.
+    if (viewId == 0 || find(engine(), viewId) == this) return;
+    scenePlaced_ = true;
+    setViewId(viewId);
 }
 
 void NetworkView::setViewId(int id) {
     auto& dir = engine().local<ViewDirectory>().byId;
-    if (viewId != 0) {
+    if (viewId != 0 && viewId != id) {
         auto it = dir.find(viewId);
         if (it != dir.end() && it->second.get() == this) dir.erase(it);
     }

@@ -27,6 +27,9 @@ public:
     void setMine(bool mine) { mine_ = mine; }
 
     void setViewId(int id);
+    // A view placed in a scene carries its id in the data (1..999, the room's block): it is
+    // known under that id from its awake, and the master client controls it.
+    void awake() override;
     void onDestroy() override;
 
     // The live copy numbered `viewId` on this client, or nullptr.
@@ -36,6 +39,7 @@ public:
 
 private:
     bool mine_ = false;
+    bool scenePlaced_ = false;
 };
 
 } // namespace brix
