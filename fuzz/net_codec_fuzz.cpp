@@ -11,6 +11,7 @@
 // decoded in both directions (what decodes must re-encode canonically), fed to a server that holds a
 // room with two members and an object, and, when it decodes as a server message, fed to a client
 // in that room. Any broken server invariant aborts.
+#include "ScriptedLink.h" // tests/platform/net
 #include "platform/net/ClientTransport.h"
 #include "platform/net/MessageCodec.h"
 #include "platform/net/RoomClient.h"
@@ -30,24 +31,6 @@ class NullOutput : public ServerOutput {
 public:
     void send(ConnectionId, std::span<const uint8_t>, Delivery) override {}
     void close(ConnectionId) override {}
-};
-
-class QueueLink : public ClientTransport {
-public:
-    bool open() override { return status_ = LinkStatus::Open, true; }
-    void close() override { status_ = LinkStatus::Idle; }
-    LinkStatus status() const override { return status_; }
-    bool send(std::span<const uint8_t>, Delivery) override { return status_ == LinkStatus::Open; }
-    bool receive(std::vector<uint8_t>& out) override {
-        if (queue.empty()) return false;
-        out = std::move(queue.front());
-        queue.pop_front();
-        return true;
-    }
-    std::deque<std::vector<uint8_t>> queue;
-
-private:
-    LinkStatus status_ = LinkStatus::Idle;
 };
 
 class NullHost : public NetHost {
@@ -90,8 +73,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     feed(server, 2, JoinRoom{"R", "pw", false, "Bob", {}});
     feed(server, 1, Spawn{{1001}, "X", {}, {}, {}, false});
 
-    auto owned = std::make_unique<QueueLink>();
-    QueueLink& link = *owned;
+    auto owned = std::make_unique<brix::net::test::ScriptedLink>();
+    brix::net::test::ScriptedLink& link = *owned;
     ClientSettings settings;
     settings.autoJoinLobby = false;
     RoomClient client(std::move(owned), settings);

@@ -3,6 +3,7 @@
 // client may break when fed them. The libFuzzer target in fuzz/ runs the same idea for hours.
 #include "NetSamples.h"
 
+#include "ScriptedLink.h"
 #include "platform/net/MessageCodec.h"
 #include "platform/net/RoomClient.h"
 #include "platform/net/RoomServer.h"
@@ -175,25 +176,6 @@ TEST(CodecFuzz, ServerFedGarbageKeepsItsInvariantsAndRefusesWithoutChange) {
     EXPECT_GT(out.bytesOut, 0u);
 }
 
-// Hands the client whatever the test queues, as if the server had sent it.
-class ScriptedLink : public ClientTransport {
-public:
-    bool open() override { return status_ = LinkStatus::Open, true; }
-    void close() override { status_ = LinkStatus::Idle; }
-    LinkStatus status() const override { return status_; }
-    bool send(std::span<const uint8_t>, Delivery) override { return status_ == LinkStatus::Open; }
-    bool receive(std::vector<uint8_t>& out) override {
-        if (queue.empty()) return false;
-        out = std::move(queue.front());
-        queue.pop_front();
-        return true;
-    }
-    std::deque<std::vector<uint8_t>> queue;
-
-private:
-    LinkStatus status_ = LinkStatus::Idle;
-};
-
 class CountingHost : public NetHost {
 public:
     void createObject(const NetSpawnInfo& s) override { live += s.viewIds.empty() ? 1000 : 1; }
@@ -205,8 +187,8 @@ public:
 };
 
 TEST(CodecFuzz, ClientFedGarbageNeitherCrashesNorCreatesObjectsWithoutIds) {
-    auto owned = std::make_unique<ScriptedLink>();
-    ScriptedLink& link = *owned;
+    auto owned = std::make_unique<brix::net::test::ScriptedLink>();
+    brix::net::test::ScriptedLink& link = *owned;
     ClientSettings settings;
     settings.autoJoinLobby = false;
     RoomClient client(std::move(owned), settings);
