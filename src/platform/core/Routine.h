@@ -6,6 +6,12 @@
 // deactivating its object destroys the coroutine frame, so RAII members of the frame are
 // released and the body never runs again. Don't write capturing lambdas as coroutines and
 // don't hold reference parameters across a wait.
+//
+// Name a capturing predicate before waiting on it:
+//     auto loaded = [op] { return op->isDone; };
+//     co_await waitUntil(loaded);
+// not `co_await waitUntil([op] { ... })`: GCC 12 destroys the captures of a lambda written inside
+// the co_await expression a second time when the routine is destroyed while it waits there.
 #pragma once
 
 #include <coroutine>

@@ -222,12 +222,15 @@ void NetBinding::onEvent(const NetEvent& e) {
         engine_.broadcastAll("OnPlayerPropertiesUpdate", Value(std::move(a)));
         break;
     }
-    case NetEventKind::PropertyChangeFailed:
+    case NetEventKind::PropertyChangeFailed: {
         engine_.log().error("Property change refused: " + e.reason);
-        engine_.broadcastAll(
-            "OnPropertyChangeFailed",
-            Value(Value::Array{Value(e.player), Value(static_cast<int32_t>(e.code)), Value(e.reason)}));
+        // The keys tell a refused compare-and-set which write to send again.
+        Value::Array a{Value(e.player), Value(static_cast<int32_t>(e.code)), Value(e.reason)};
+        for (const auto& k : e.keys)
+            a.emplace_back(k);
+        engine_.broadcastAll("OnPropertyChangeFailed", Value(std::move(a)));
         break;
+    }
     case NetEventKind::PlayerNicknameChanged:
         engine_.broadcastAll("OnPlayerNicknameChanged", Value(e.player));
         break;

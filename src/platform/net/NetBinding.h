@@ -9,7 +9,7 @@
 //   OnJoinedRoom, OnCreateRoomFailed [code, reason], OnJoinRoomFailed [code, reason],
 //   OnLeftRoom, OnPlayerEnteredRoom (player), OnPlayerLeftRoom (player),
 //   OnMasterClientSwitched (player), OnRoomPropertiesUpdate [keys],
-//   OnPlayerPropertiesUpdate [player, keys...], OnPropertyChangeFailed [player, code, reason],
+//   OnPlayerPropertiesUpdate [player, keys...], OnPropertyChangeFailed [player, code, reason, keys...],
 //   OnRequestRefused [code, reason], OnDisconnected (cause as int32).
 #pragma once
 

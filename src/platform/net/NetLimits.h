@@ -41,13 +41,16 @@ inline constexpr size_t kMaxBufferedBytes = 16u << 20;
 inline constexpr float kMaxRejoinSeconds = 3600.0f;
 
 // View ids: each actor owns the block [actor * kViewIdsPerActor + 1, actor * kViewIdsPerActor + 999];
-// block 0 belongs to the room (room-owned objects and views placed in the scene).
+// block 0 belongs to the room: 1..kSceneViewIds are the fixed ids of views placed in scenes, the
+// rest goes to room-owned spawns, so a spawn never takes a scene object's id.
 inline constexpr int32_t kViewIdsPerActor = 1000;
+inline constexpr int32_t kSceneViewIds = 99;
 inline constexpr int32_t kMaxActor = 2'000'000; // keeps every view id inside int32
 
 inline constexpr int32_t viewBlockOf(int32_t viewId) {
     return viewId / kViewIdsPerActor;
 }
+inline constexpr bool isSceneViewId(int32_t viewId) { return viewId > 0 && viewId <= kSceneViewIds; }
 inline constexpr bool isValidViewId(int32_t viewId) {
     return viewId > 0 && viewId % kViewIdsPerActor != 0 && viewBlockOf(viewId) <= kMaxActor;
 }

@@ -10,15 +10,17 @@ namespace brix::net {
 
 std::vector<int32_t> RoomClient::allocateViewIds(int32_t block, int count) {
     std::vector<int32_t> ids;
-    constexpr int32_t kSlots = kViewIdsPerActor - 1;
+    // The room's block starts after the ids reserved for views placed in scenes.
+    const int32_t first = block == 0 ? kSceneViewIds + 1 : 1;
+    const int32_t kSlots = kViewIdsPerActor - first;
     int32_t& hint = room_->nextViewHint_[block];
     for (int32_t tries = 0; tries < kSlots && int(ids.size()) < count; ++tries) {
-        int32_t offset = (hint + tries) % kSlots + 1;
+        int32_t offset = (hint + tries) % kSlots + first;
         int32_t v = block * kViewIdsPerActor + offset;
         if (!room_->viewTaken(v) && std::find(ids.begin(), ids.end(), v) == ids.end()) ids.push_back(v);
     }
     if (int(ids.size()) < count) return {};
-    hint = ids.back() % kViewIdsPerActor;
+    hint = ids.back() % kViewIdsPerActor - first + 1;
     return ids;
 }
 

@@ -107,6 +107,7 @@ TEST_F(Objects, RoomOwnedObjectsSurviveTheirCreatorAndFollowTheMaster) {
     std::vector<int32_t> bot = a->spawn("WaveAI/Normal/Bot", {}, {}, {}, true);
     ASSERT_EQ(bot.size(), 1u);
     EXPECT_EQ(viewBlockOf(bot[0]), 0);
+    EXPECT_FALSE(isSceneViewId(bot[0])) << "room spawns never take the ids of scene views";
     ASSERT_TRUE(a->rpc(bot[0], "SyncActualDataRPC", RpcTarget::AllBuffered, {Value(int32_t(1))}));
     w.frames(2);
     EXPECT_TRUE(c.host.live.at(bot[0]).roomOwned);
@@ -227,6 +228,33 @@ TEST_F(Objects, ASpawnTheServerRefusesIsTakenBackOnTheSpawner) {
     ASSERT_NE(e, nullptr);
     EXPECT_EQ(e->code, ErrorCode::NotMaster);
     EXPECT_EQ(c.host.live.count(bot[0]), 0u);
+}
+
+} // namespace
+} // namespace brix::net::test
+
+namespace brix::net::test {
+namespace {
+
+TEST(SceneViews, EvenTheMasterCannotSpawnOnAReservedSceneViewId) {
+    NetWorld w;
+    RawPeer master{w.net};
+    master.send(Hello{kProtocolVersion, "V2.0", 0, "m"});
+    master.send(CreateRoom{"Scene", 0, true, true, true, 0, {}, {}, "", "Mo", {}});
+    w.frames(3);
+    TestClient& watcher = w.online("Wat");
+    w.join(watcher, "Scene");
+    master.take();
+    master.send(Spawn{{kSceneViewIds}, "X", {}, {}, {}, true});
+    master.send(Spawn{{kSceneViewIds + 1}, "X", {}, {}, {}, true});
+    w.frames(2);
+    std::vector<ServerMessage> replies = master.take();
+    ASSERT_EQ(replies.size(), 1u);
+    const ErrorReply* e = std::get_if<ErrorReply>(&replies[0]);
+    ASSERT_NE(e, nullptr);
+    EXPECT_EQ(e->code, ErrorCode::InvalidViewId);
+    EXPECT_EQ(watcher.host.created, std::vector<int32_t>{kSceneViewIds + 1})
+        << "the first id after the reserved ones is fine";
 }
 
 } // namespace
