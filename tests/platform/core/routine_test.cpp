@@ -182,3 +182,29 @@ TEST_F(RoutineTest, EndOfFrameRunsAfterTheGuiPass) {
 
 } // namespace
 } // namespace brix::test
+
+namespace brix::test {
+namespace {
+
+class Loader : public Component {
+public:
+    Routine WaitFor(std::shared_ptr<int> op) {
+        auto ready = [op] { return *op == 2; }; // named first: see Routine.h
+        co_await waitUntil(ready);
+    }
+};
+
+TEST(RoutineCaptures, APredicateCaptureIsReleasedOnceWhenTheRoutineDies) {
+    Engine e;
+    auto op = std::make_shared<int>(1);
+    Loader* l = e.createObject("l")->addComponent<Loader>();
+    l->startRoutine(l->WaitFor(op));
+    e.tick(0.02f);
+    EXPECT_GT(op.use_count(), 1);
+    e.destroy(&l->gameObject());
+    e.tick(0.02f);
+    EXPECT_EQ(op.use_count(), 1);
+}
+
+} // namespace
+} // namespace brix::test
