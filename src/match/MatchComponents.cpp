@@ -1,11 +1,20 @@
 #include "match/MatchComponents.h"
 
+#include "match/RoomMultiplayerMenu.h"
+#include "match/WhoKilledWho.h"
+#include "match/r_GameUIController.h"
+#include "match/r_InGameUI.h"
+#include "match/r_PlayerListItem.h"
 #include "platform/core/ComponentRegistry.h"
 
 namespace brix {
 
 void registerMatchComponents(ComponentRegistry& r) {
-    (void)r;
+    r.add<RoomMultiplayerMenu>()
+        .add<WhoKilledWho>()
+        .add<r_GameUIController>()
+        .add<r_PlayerListItem>()
+        .add<r_InGameUI>();
 }
 
 } // namespace brix

@@ -1,0 +1,149 @@
+// The match manager: one per map scene, on the object tagged "Network" (with its network view,
+// the kill feed and, later, the chat and the configured wave manager). Created when the map
+// loads after a room was joined, it resumes the service's dispatch, reads the room's rules,
+// resets this player's counters (the master also the team scores) and opens the team menu.
+// The HUD's join buttons call SpawnPlayer / SwapTeams and JoinTeam; each frame it refreshes
+// "Ping", counts the teams for the scoreboard and the join buttons and shows the scores; each
+// physics step it ranks the players and checks the win conditions of the mode, ends the round
+// and restarts it in the same room (online) or leaves the mission (offline). LeaveRoom and the
+// service callbacks take the client back to the front end.
+//
+// Class-wide state lives in the engine's Shared slot: the current instance, the allowed-weapons
+// string, the last team counts and the look sensitivity.
+#pragma once
+
+#include "lobby/room_properties.h"
+#include "match/AllTeams.h"
+#include "match/TeamScoreIncrement.h"
+#include "platform/core/ComponentType.h"
+#include "platform/ui/Screen.h"
+
+#include <string>
+#include <vector>
+
+namespace brix {
+
+class Image;
+namespace net {
+class RoomClient;
+}
+
+class RoomMultiplayerMenu : public Component {
+public:
+    using TeamTitles = lobby::TeamTitles;
+
+    // Scene data.
+    ObjectRef audioZombieMode, audioTdmDm;
+    int limitAiInYouVsBots = 5;      // bot population (comes with the bots issue)
+    std::vector<TemplateRef> aiPool; // bot population (comes with the bots issue)
+    int Win = 0, Lose = 0;           // stored counters read at the last win or loss
+    ObjectRef roomCamera;            // shown while this player has no body
+    ObjectRef Playerfind;            // set in the scene if at all, never by code
+    AllTeams team_1, team_2, team_3;
+    Color team_1_Color{1.0f, 0.92156863f, 0.015686275f, 1.0f};
+    Color team_2_Color{0.0f, 1.0f, 0.0f, 1.0f};
+    Color team_3_Color{0.5f, 0.5f, 0.5f, 1.0f};
+    bool isPaused = true;
+    ObjectRef enableHelper;
+    std::vector<Resolution> resolutions;
+    int resolutionIndex = 0;
+    ObjectRef Player; // this client's body
+    float updateRate = 5.0f;
+    double nextUpdateTime = 0.0;
+    std::vector<PlayerRef> allPlayers; // room members by kills
+    std::string gameMode;
+    int RoundKills = 0;
+    bool roundEnded = false;
+    int team1Score = 0, team2Score = 0, team3Score = 0;
+    std::string leadingPlayer;
+    bool delayAction = false;
+    int maxAi = 2;
+    std::vector<ObjectRef> aiAlive;
+    ComponentRef<Image> HitMarker;
+    std::vector<ObjectRef> AISpawnPoints;
+    std::string playerTeam1 = "Swat__SpecialForce_03";
+    std::string playerTeam2 = "_Terrorist_Brawn";
+    bool ChangeWeaponAutomatically = false;
+    int timeBetweenAiSpawns = 5; // bot population (comes with the bots issue)
+    int aiSpawned = 0;
+    std::string mapUID, nextMapUID;
+    bool isLeaving = false;
+
+    struct Shared {
+        ComponentRef<RoomMultiplayerMenu> instance;
+        std::string AllowedWeapons;
+        int teamnumb1 = 0, teamnumb2 = 0, teamnumb3 = 0;
+        float sens = 2.8f;
+    };
+    static Shared& shared(Engine& e);
+    static RoomMultiplayerMenu* instance(Engine& e);
+
+    void awake() override;
+    void start() override;
+    void update() override;
+    void fixedUpdate() override;
+
+    // Teams and spawning.
+    void SpawnPlayer(const std::string& teamName);
+    void SwapTeams(const std::string& teamName);
+    void JoinTeam(TeamTitles teamTitles);
+    void LeaveRoom();
+    void GameModeControls();
+    void TeamOneControl();
+    void TeamTwoControl();
+    void TeamThreeControl();
+    void TeamSpectatorsControl();
+    void CheckTeamsCount();
+
+    // Scoring.
+    void DMWin(const std::string& winner);
+    void TDMWin();
+    void ZombieWin();
+    void RoundEnd(const std::string& winner);
+    // One exact +1 of the room score of the named team (the kill-credit code calls this).
+    bool AddTeamScore(const std::string& teamName);
+
+    // Service callbacks.
+    void OnLeftRoom();
+    void OnDisconnected(int32_t cause);
+    void OnPropertyChangeFailed(const Value& info);
+
+    // Whether this room lives in this client alone (a single-player mission).
+    bool offlineRoom() const { return offlineRoom_; }
+    // This client has a body, or it is a spectator (a player waiting to respawn is not free).
+    bool isFree() const;
+    const match::TeamScoreIncrement& scoreIncrements() const { return scores_; }
+
+    static void describe(ComponentType<RoomMultiplayerMenu>& t);
+
+private:
+    net::RoomClient* client() const;
+    void teamPass(TeamTitles title, const std::string& teamName, int* count);
+    void refreshPing();
+    void showScores();
+    void refreshPlayerList();
+    void checkWins();
+    void copyScores();
+    void teamRoundEnd(int otherScore, const AllTeams& other);
+    void countResult(bool won);
+    void setMusic();
+    // Seams for later issues: each runs at the point of the frame where its behaviour belongs.
+    void HandleMaster();          // bot set-up by the master on creation (bots issue)
+    void SetupAllowedWeapons();   // "WeaponsAllowed" into AllowedWeapons (gun-game issue)
+    void SetupGunGame();          // the gun ladder in "GunGame" (gun-game issue)
+    void PopulateBots();          // the master's per-frame bot top-up (bots issue)
+    void ApplyPauseEffects();     // full-screen key and pause gating (pause issue)
+    void ApplySceneFog(bool fog); // scene fog (needs the engine's render settings)
+
+    Routine DelayActions();
+    Routine RoundEndRoutine();
+    Routine Restart();
+    Routine ReturnToScene(std::string scene);
+
+    match::TeamScoreIncrement scores_;
+    bool offlineRoom_ = false;
+    PlayerRef localPlayer_; // kept: a disconnected client no longer knows its member
+    bool returning_ = false;
+};
+
+} // namespace brix

@@ -1,0 +1,94 @@
+// The in-match HUD: score lines, the leading player, health, ammunition and weapon, the wave
+// texts, the win and lose panels, the in-match menu tab with its join, resume and leave buttons,
+// and the scoreboard: one list per team, one for free-for-all, one for spectators, whose rows
+// (r_PlayerListItem) read their member's properties themselves. It holds no rules: the match
+// manager and, later, the player, weapon and wave code push values in. One per match scene,
+// reached through instance(); a newer HUD destroys the older one.
+#pragma once
+
+#include "lobby/room_properties.h"
+#include "platform/core/ComponentType.h"
+#include "platform/ui/Button.h"
+
+#include <string>
+#include <vector>
+
+namespace brix {
+
+class Text;
+class RawImage;
+
+class r_GameUIController : public Component {
+public:
+    using TeamTitles = lobby::TeamTitles;
+
+    // One scoreboard row: the member, its row object, and the team it was last placed under.
+    struct Players {
+        PlayerRef pl;
+        ObjectRef myContentItem;
+        std::string LastTeam;
+        std::string nickname; // last known, for CleanupUI once the member is gone
+    };
+
+    ComponentRef<Text> m_Team1ScoreText, m_Team2ScoreText, m_Team3ScoreText;
+    ComponentRef<Text> m_LeadingPlayerText;
+    ComponentRef<RawImage> m_WeaponIcon;
+    ComponentRef<Text> m_WeaponNameText;
+    ComponentRef<Text> m_PlayerHealthText, m_PlayerAmmoText;
+    ComponentRef<Text> m_WaveText, m_ZombiesText, m_WaveStartingText;
+    ObjectRef m_WaveModeUIParent;
+    ObjectRef m_Team1ScoreContent, m_Team2ScoreContent, m_Team5ScoreContent, m_TeamFFAContent,
+        m_TeamSpectatorsContent;
+    TemplateRef m_TeamContentItem; // the row template (carries an r_PlayerListItem)
+    ComponentRef<Button> m_JoinTeam1Button, m_JoinTeam2Button, m_JoinTeam3Button, m_ResumeButton,
+        m_LeaveRoomButton;
+    ObjectRef m_MainMenuTab;
+    std::vector<Players> m_Players;
+    ObjectRef m_VictoryPanel, m_LosePanel, m_WinLoseParent;
+    // The weapon pictures "GunImage/<weaponName>" the scene provides (textures are known by name).
+    std::vector<TextureRef> weaponImages;
+
+    struct Shared {
+        ComponentRef<r_GameUIController> instance;
+    };
+    static r_GameUIController* instance(Engine& e);
+
+    void awake() override;
+    void start() override;
+    void update() override;
+
+    void SetupGameMode(const std::string& mode);
+    void DeactivateAllUI();
+    void SetTeamScoreText(int team, int currentScore, int maxScore, const std::string& teamName);
+    void SetLeadingPlayer(const std::string& leadingPlayer);
+    void SetWeaponSelection(const std::string& weaponName);
+    void SetPlayerHealth(float current);
+    void SetPlayerAmmo(bool unlimited, int bulletsLeft, float clips);
+    void SetWaveText(int current, int max);
+    void SetZombiesText(int current, int max);
+    void SetWaveStartingText(bool enabled, const std::string& text);
+    // The members of `allPlayers` whose "TeamName" equals `teamName`, in order.
+    static std::vector<PlayerRef> GetPlayersInTeam(Engine& e, const std::string& teamName,
+                                                   const std::vector<PlayerRef>& allPlayers);
+    void ControlContentItem(TeamTitles teamTitle, PlayerRef player, const std::string& teamName);
+    void RemovePlayerFromList(PlayerRef player);
+    void CleanupUI(const std::string& name);
+    void JoinTeam(TeamTitles teamTitles);
+    void CheckIfMenuOpenOnRestartOrDie();
+    void ShowWin(bool value);
+    void ShowLose(bool value);
+    void ResetWinLose();
+
+    // The list a team's rows go to.
+    GameObject* listOf(TeamTitles teamTitle) const;
+    const Players* record(PlayerRef player) const;
+
+    static void describe(ComponentType<r_GameUIController>& t);
+
+private:
+    void wireJoin(const ComponentRef<Button>& button, TeamTitles title);
+    void moveRow(Players& r, GameObject* list);
+    Players* findRecord(PlayerRef player);
+};
+
+} // namespace brix
