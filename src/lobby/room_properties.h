@@ -185,6 +185,9 @@ inline constexpr const char* PlayerJoinedTeam = "PlayerJoinedTeam";
 inline constexpr const char* PlayerFellDown = "PlayerFellDown";
 inline constexpr const char* AddKillNotification = "AddKillNotification";
 inline constexpr const char* SwapTeams = "SwapTeams";
+// int32 bots at once, from a match scene's number picker (ListHandlerMaxAi) to the network
+// object: the match manager takes it as its maxAi.
+inline constexpr const char* SetMaxAi = "SetMaxAi";
 } // namespace LocalMessages
 
 } // namespace brix::lobby

@@ -40,6 +40,7 @@ void RoomMultiplayerMenu::describe(ComponentType<RoomMultiplayerMenu>& t) {
         .message("OnLeftRoom", &RoomMultiplayerMenu::OnLeftRoom)
         .message("OnDisconnected", &RoomMultiplayerMenu::OnDisconnected)
         .message("OnPropertyChangeFailed", &RoomMultiplayerMenu::OnPropertyChangeFailed)
+        .message(LocalMessages::SetMaxAi, &RoomMultiplayerMenu::SetMaxAi)
         .rpc(RemoteCalls::DMWin, &RoomMultiplayerMenu::DMWin);
 }
 
@@ -130,7 +131,15 @@ void RoomMultiplayerMenu::start() {
 // the mode's fog has nowhere to go.
 void RoomMultiplayerMenu::HandleMaster() {}
 void RoomMultiplayerMenu::SetupAllowedWeapons() {}
-void RoomMultiplayerMenu::SetupGunGame() {}
+// Until the gun ladder exists, a gun-game round is played to the room's kill limit (the menu
+// writes one for "GunGame"); without it the limit would stay 0 and the round would end at once.
+void RoomMultiplayerMenu::SetupGunGame() {
+    NetBinding* net = NetBinding::of(engine());
+    const net::ClientRoom* room = net ? net->client().room() : nullptr;
+    if (!room) return;
+    if (auto limit = match::intProperty(room->properties(), lobby::RoomProps::RoundKills))
+        RoundKills = *limit;
+}
 void RoomMultiplayerMenu::PopulateBots() {}
 void RoomMultiplayerMenu::ApplyPauseEffects() {}
 void RoomMultiplayerMenu::ApplySceneFog(bool) {}

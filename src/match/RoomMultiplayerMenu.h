@@ -128,9 +128,11 @@ private:
     void countResult(bool won);
     void setMusic();
     // Seams for later issues: each runs at the point of the frame where its behaviour belongs.
-    void HandleMaster();          // bot set-up by the master on creation (bots issue)
-    void SetupAllowedWeapons();   // "WeaponsAllowed" into AllowedWeapons (gun-game issue)
-    void SetupGunGame();          // the gun ladder in "GunGame" (gun-game issue)
+    void HandleMaster();        // bot set-up by the master on creation (bots issue)
+    void SetupAllowedWeapons(); // "WeaponsAllowed" into AllowedWeapons (gun-game issue)
+    void SetupGunGame();        // the gun ladder in "GunGame" (gun-game issue)
+    // The match scene's bot-count picker sets the bots at once.
+    void SetMaxAi(int32_t n) { maxAi = n; }
     void PopulateBots();          // the master's per-frame bot top-up (bots issue)
     void ApplyPauseEffects();     // full-screen key and pause gating (pause issue)
     void ApplySceneFog(bool fog); // scene fog (needs the engine's render settings)

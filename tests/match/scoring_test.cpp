@@ -154,6 +154,24 @@ TEST(Scoring, FreeForAllEndsThroughTheWinnersAnnouncement) {
     EXPECT_EQ(stored(w, 0, "Win"), 1) << "one announcement, one win";
 }
 
+TEST(Scoring, GunGameIsPlayedToTheRoomsLimitWhileThereIsNoLadder) {
+    MatchWorld w(2);
+    ASSERT_TRUE(w.connectAll());
+    RoomSpec spec;
+    spec.mode = "GunGame";
+    spec.roundKills = 3;
+    ASSERT_TRUE(w.create(0, spec));
+    ASSERT_TRUE(w.join(1, "Arena"));
+    ASSERT_TRUE(w.pressJoin(0, TeamTitles::Team1));
+    ASSERT_TRUE(w.pressJoin(1, TeamTitles::Team2));
+    w.h().stepSeconds(1.0);
+    EXPECT_EQ(w.rmm(1)->RoundKills, 3);
+    EXPECT_FALSE(w.rmm(0)->roundEnded) << "no kills yet: the round goes on and the room stays open";
+    EXPECT_TRUE(w.room(1).room()->isOpen());
+    w.setKills(1, 3);
+    ASSERT_TRUE(w.h().stepUntil([&] { return w.rmm(0)->roundEnded; }, 10));
+}
+
 TEST(Scoring, AnOfflineMissionIsWonCompletedAndLeftToTheMissionMenu) {
     struct Case {
         bool byKills;

@@ -4,5 +4,6 @@
 namespace brix::app {
 
 int sceneCommand(int argc, char** argv);
+int simCommand(int argc, char** argv);
 
 } // namespace brix::app

@@ -1,0 +1,223 @@
+// SimRunner: the front-end steps. Client 1 sets up and creates the room in its menu; the
+// others join from their server lists; then the play time runs.
+#include "SimRunner.h"
+
+#include "lobby/MenuState.h"
+#include "lobby/room_properties.h"
+#include "menus/r_DropdownController.h"
+#include "menus/r_MenuServerListItem.h"
+#include "menus/r_MenuUIController.h"
+#include "platform/core/Engine.h"
+#include "platform/net/NetBinding.h"
+
+#include <algorithm>
+#include <cstdio>
+
+namespace brix::app {
+
+namespace {
+
+std::string listOf(const std::vector<int>& v) {
+    std::string s;
+    for (int x : v)
+        s += (s.empty() ? "" : ", ") + std::to_string(x);
+    return s;
+}
+
+std::string inQuotes(const std::string& s) {
+    return "\"" + s + "\"";
+}
+
+} // namespace
+
+void SimRunner::addFrontEndSteps() {
+    const int n = options_.clients;
+    addStep({"loading the front end",
+             [this, n] {
+                 for (int i = 0; i < n; ++i)
+                     if (!engine(i).loadScene("Main"))
+                         return failed("the front end scene \"Main\" is missing");
+                 return Outcome::Wait;
+             },
+             [this, n] {
+                 for (int i = 0; i < n; ++i)
+                     if (engine(i).sceneName() != "Main") return Outcome::Wait;
+                 return Outcome::Done;
+             },
+             2.0});
+
+    auto reported = std::make_shared<std::vector<bool>>(static_cast<size_t>(n), false);
+    addStep({"reaching the lobby",
+             [this] {
+                 say(0, "connecting to the room service");
+                 return Outcome::Wait;
+             },
+             [this, n, reported] {
+                 bool all = true;
+                 for (int i = 0; i < n; ++i) {
+                     if ((*reported)[size_t(i)]) continue;
+                     if (!pilot(i).inState(MenuState::Lobby)) {
+                         all = false;
+                         continue;
+                     }
+                     (*reported)[size_t(i)] = true;
+                     net::RoomClient& c = group_->client(i).net().client();
+                     say(i + 1, std::string("in the lobby (region ") + net::regionToken(c.region()) +
+                                    ") as " + inQuotes(c.nickname()));
+                 }
+                 return all ? Outcome::Done : Outcome::Wait;
+             },
+             30.0});
+
+    addStep({"opening the create-room panel",
+             [this] {
+                 MenuPilot p = pilot(0);
+                 if (!p.openCreatePanel()) return failed("client 1: " + p.problem());
+                 return Outcome::Wait;
+             },
+             [this] {
+                 r_DropdownController* dd = r_DropdownController::instance(engine(0));
+                 r_MenuUIController* m = pilot(0).menu();
+                 return dd && dd->isActiveAndEnabled() && m && !m->m_GameMode.empty() ? Outcome::Done
+                                                                                      : Outcome::Wait;
+             },
+             2.0});
+
+    addStep({"choosing the room options", [this] { return chooseOptions(); }, {}, 1.0});
+
+    addStep({"creating the room",
+             [this] {
+                 MenuPilot p = pilot(0);
+                 if (!p.pressContinue()) return failed("client 1: " + p.problem());
+                 return Outcome::Wait;
+             },
+             [this] { return pollCreated(); }, 10.0});
+
+    for (int k = 1; k < n; ++k)
+        addStep({"client " + std::to_string(k + 1) + " joining",
+                 [this, k] {
+                     const std::string q = options_.joinPasswordOrRoomPassword();
+                     MenuPilot p = pilot(k);
+                     if (!q.empty() && !p.typeJoinPassword(q))
+                         return failed("client " + std::to_string(k + 1) + ": " + p.problem());
+                     return Outcome::Wait;
+                 },
+                 [this, k] { return pollJoin(k); }, 20.0});
+
+    auto playStart = std::make_shared<double>(0.0);
+    addStep({"playing",
+             [this, playStart] {
+                 *playStart = simTime();
+                 char text[64];
+                 std::snprintf(text, sizeof text, "playing for %.1f s", options_.seconds);
+                 say(0, text);
+                 return Outcome::Wait;
+             },
+             [this, playStart] {
+                 if (simTime() - *playStart + 1e-9 < options_.seconds) return Outcome::Wait;
+                 say(0, "end of play");
+                 return Outcome::Done;
+             },
+             options_.seconds + 1.0});
+}
+
+SimRunner::Outcome SimRunner::chooseOptions() {
+    MenuPilot p = pilot(0);
+    r_MenuUIController* m = p.menu();
+    if (!m) return failed("client 1 has no main menu");
+    if (options_.mode && !p.chooseMode(*options_.mode)) return failed("client 1: " + p.problem());
+    mode_ = m->m_GameMode;
+
+    if (options_.map) {
+        std::string offered;
+        bool found = false;
+        for (const AllMaps& a : m->MaxMaps) {
+            offered += (offered.empty() ? "" : ", ") + a.mapName;
+            found = found || a.mapName == *options_.map;
+        }
+        if (!found) return badOption("--map: the menu offers " + offered + "; got '" + *options_.map + "'");
+        if (!p.chooseMap(*options_.map)) return failed("client 1: " + p.problem());
+    }
+    map_ = m->selectedMapName();
+
+    const std::vector<int>* sizes = m->playerList();
+    if (!sizes || sizes->empty()) return failed("the menu offers no room sizes for mode " + mode_);
+    std::vector<int> fitting;
+    for (int s : *sizes)
+        if (s >= options_.clients) fitting.push_back(s);
+    if (fitting.empty())
+        return badOption("--clients " + std::to_string(options_.clients) +
+                         ": the largest room the menu offers for " + mode_ + " holds " +
+                         std::to_string(*std::max_element(sizes->begin(), sizes->end())) + " players");
+    if (!p.choosePlayers(*std::min_element(fitting.begin(), fitting.end())))
+        return failed("client 1: " + p.problem());
+
+    if (options_.bots) {
+        const std::vector<int>* bots = m->botList();
+        if (!bots || std::find(bots->begin(), bots->end(), *options_.bots) == bots->end())
+            return badOption("--bots: the menu offers " + (bots ? listOf(*bots) : std::string("none")) +
+                             " for " + mode_ + "; got " + std::to_string(*options_.bots));
+        if (!p.chooseBots(*options_.bots)) return failed("client 1: " + p.problem());
+    }
+    const bool killRow = mode_ != lobby::GameModes::GunGame && mode_ != lobby::GameModes::WaveSurvival;
+    if (options_.killLimit) {
+        if (!killRow) return badOption("--kill-limit: the menu sets no kill limit in " + mode_);
+        if (std::find(m->MaxKills.begin(), m->MaxKills.end(), *options_.killLimit) == m->MaxKills.end())
+            return badOption("--kill-limit: the menu offers " + listOf(m->MaxKills) + "; got " +
+                             std::to_string(*options_.killLimit));
+        if (!p.chooseKillLimit(*options_.killLimit)) return failed("client 1: " + p.problem());
+    }
+    if (!options_.password.empty() && !p.typeRoomPassword(options_.password))
+        return failed("client 1: " + p.problem());
+
+    say(1, "create room " + inQuotes(m->GetRoomName()) + ": mode " + mode_ + ", map " + map_ + ", " +
+               p.shownText("players") + " players, " + p.shownText("bots") + " bots, " +
+               (killRow ? "kill limit " + p.shownText("kills") : std::string("no kill limit")) + ", " +
+               (options_.password.empty() ? "no password" : "password set"));
+    return Outcome::Done;
+}
+
+SimRunner::Outcome SimRunner::pollCreated() {
+    net::RoomClient& c = group_->client(0).net().client();
+    if (c.inRoom() && roomName_.empty()) {
+        roomName_ = c.room()->name();
+        say(1, "joined room " + inQuotes(roomName_) + " (" + std::to_string(c.room()->playerCount()) + "/" +
+                   std::to_string(c.room()->maxPlayers()) + "), loading " + map_);
+    }
+    if (c.inRoom() && engine(0).sceneName() == map_) {
+        say(1, "in " + map_);
+        return Outcome::Done;
+    }
+    const std::string status = pilot(0).shownText("status");
+    if (!status.empty()) return failed("client 1: " + status);
+    return Outcome::Wait;
+}
+
+SimRunner::Outcome SimRunner::pollJoin(int k) {
+    int& state = joinState_[size_t(k)];
+    MenuPilot p = pilot(k);
+    net::RoomClient& c = group_->client(k).net().client();
+    if (state == 0) {
+        r_MenuServerListItem* entry = p.serverEntry(roomName_);
+        if (!entry) return Outcome::Wait;
+        say(k + 1, "server list shows " + inQuotes(entry->ServerName->text) + "  " + entry->MapName->text +
+                       "  " + entry->Players->text + (entry->HasPassword() ? "  (locked)" : ""));
+        if (!p.join(roomName_)) return failed("client " + std::to_string(k + 1) + ": " + p.problem());
+        state = 1;
+        return Outcome::Wait;
+    }
+    const std::string status = p.shownText("status");
+    if (!status.empty() && !c.inRoom()) {
+        say(k + 1, status);
+        state = 3;
+        return Outcome::Done;
+    }
+    if (c.inRoom() && engine(k).sceneName() == map_) {
+        say(k + 1, "joined " + inQuotes(roomName_) + ", in " + map_);
+        state = 2;
+        return Outcome::Done;
+    }
+    return Outcome::Wait;
+}
+
+} // namespace brix::app

@@ -1,0 +1,40 @@
+// The options of `brixmoor sim`, read from the command line with a clear message for every bad
+// value. Values that depend on the menu (maps, bot counts, kill limits, room sizes) are checked
+// by the runner against the front end's own option lists once it is loaded.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace brix::app {
+
+struct SimOptions {
+    std::optional<std::string> mode; // none: the menu's default
+    std::optional<std::string> map;  // none: the menu's default
+    int clients = 2;
+    std::optional<int> bots;
+    std::optional<int> killLimit;
+    std::string password;
+    std::optional<std::string> joinPassword; // none: the room's password
+    double seconds = 10.0;                   // simulated seconds of play once everyone is in
+    uint64_t seed = 1;
+    std::optional<std::filesystem::path> profileDir; // none: a fresh temporary directory
+    std::optional<std::filesystem::path> dataDir;    // none: the game's data
+    bool json = false;
+    float dt = 0.02f;
+
+    std::string joinPasswordOrRoomPassword() const { return joinPassword ? *joinPassword : password; }
+};
+
+// Parses argv[first..]; on a bad flag or value returns nothing and sets `error`.
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string& error);
+
+inline constexpr int kMaxSimClients = 16;
+inline constexpr const char* kSimUsage =
+    "usage: brixmoor sim [--mode M] [--map NAME] [--clients N] [--bots N] [--kill-limit N] [--password P]\n"
+    "                    [--join-password Q] [--seconds S] [--seed N] [--profile-dir DIR] [--json]\n";
+
+} // namespace brix::app

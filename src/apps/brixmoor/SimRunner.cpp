@@ -1,0 +1,202 @@
+// SimRunner: the client group, the step loop, the lines, the report and the command.
+#include "SimRunner.h"
+
+#include "game/ClientProgram.h"
+#include "platform/core/Engine.h"
+#include "platform/net/NetBinding.h"
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace brix::app {
+
+namespace {
+
+// A fresh profile root under the temp directory, so a run starts as a fresh install.
+std::filesystem::path makeTempProfile(std::string& error) {
+    std::string pattern = (std::filesystem::temp_directory_path() / "brixmoor-sim-XXXXXX").string();
+    std::vector<char> buf(pattern.begin(), pattern.end());
+    buf.push_back('\0');
+    if (!::mkdtemp(buf.data())) {
+        error = "cannot make a temporary profile directory under " +
+                std::filesystem::temp_directory_path().string();
+        return {};
+    }
+    return std::filesystem::path(buf.data());
+}
+
+} // namespace
+
+SimRunner::SimRunner(SimOptions options, std::ostream* progress)
+    : options_(std::move(options)), progress_(progress) {
+    ClientGroupOptions g;
+    g.clients = options_.clients;
+    g.dt = options_.dt;
+    g.seed = options_.seed;
+    if (options_.dataDir) g.dataDir = *options_.dataDir;
+    if (options_.profileDir) {
+        g.profileRoot = *options_.profileDir;
+    } else {
+        std::string error;
+        tempProfile_ = makeTempProfile(error);
+        if (tempProfile_.empty())
+            runnerErrors_.push_back("runner: " + error + "; settings kept in memory");
+        else
+            g.profileRoot = tempProfile_;
+    }
+    group_ = std::make_unique<ClientGroup>(g);
+    joinState_.assign(static_cast<size_t>(options_.clients), 0);
+    addFrontEndSteps();
+}
+
+SimRunner::~SimRunner() {
+    group_.reset(); // closes the settings stores before their files go
+    if (!tempProfile_.empty()) {
+        std::error_code ec;
+        std::filesystem::remove_all(tempProfile_, ec);
+    }
+}
+
+void SimRunner::say(int client, const std::string& text) {
+    char stamp[32];
+    std::snprintf(stamp, sizeof stamp, "[%7.2f s] ", simTime());
+    std::string line =
+        stamp + (client > 0 ? "client " + std::to_string(client) + ": " : std::string()) + text;
+    lines_.push_back(line);
+    if (progress_) *progress_ << line << "\n";
+}
+
+SimRunner::Outcome SimRunner::badOption(std::string message) {
+    problem_ = std::move(message);
+    return Outcome::BadOption;
+}
+
+SimRunner::Outcome SimRunner::failed(std::string message) {
+    problem_ = message;
+    runnerErrors_.push_back("runner: " + message);
+    say(0, "failed: " + message);
+    return Outcome::Failed;
+}
+
+int SimRunner::run() {
+    const auto wallStart = std::chrono::steady_clock::now();
+    int status = 0;
+    for (size_t i = 0; i < steps_.size() && status == 0; ++i) {
+        Step step = steps_[i]; // a step may add steps
+        Outcome o = step.begin ? step.begin() : Outcome::Wait;
+        const double start = simTime();
+        while (o == Outcome::Wait) {
+            o = step.poll ? step.poll() : Outcome::Done;
+            if (o != Outcome::Wait) break;
+            if (simTime() - start > step.budgetSeconds) {
+                char budget[32];
+                std::snprintf(budget, sizeof budget, "%.0f", step.budgetSeconds);
+                o = failed(step.name + " did not happen within " + budget + " s");
+                break;
+            }
+            group_->step();
+        }
+        if (o == Outcome::Failed) status = 1;
+        if (o == Outcome::BadOption) status = 2;
+    }
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    buildReport(wall, status);
+    return status;
+}
+
+void SimRunner::buildReport(double wallSeconds, int status) {
+    using Json = SimReport::Json;
+    report_.set("mode", mode_);
+    report_.set("map", map_);
+    report_.set("seed", options_.seed);
+    report_.set("clients_requested", options_.clients);
+    report_.set("frames", group_->frames());
+    // Whole frames of the fixed frame time, without the float noise of the sum.
+    report_.set("sim_seconds", std::round(group_->now() * 1e6) / 1e6);
+    report_.set("wall_seconds", wallSeconds);
+    report_.set("ok", status == 0);
+
+    Json room = nullptr;
+    const net::ClientRoom* r = group_->client(0).net().client().room();
+    if (r) {
+        room = Json::object();
+        room["name"] = r->name();
+        room["max_players"] = r->maxPlayers();
+        room["players"] = r->playerCount();
+        room["locked"] = r->isLocked();
+        Json props = Json::object();
+        for (const auto& [k, v] : r->properties())
+            props[k] = SimReport::valueJson(v);
+        room["properties"] = props;
+        room["lobby_keys"] = r->lobbyKeys();
+    }
+    report_.set("room", room);
+
+    Json clients = Json::array();
+    for (int i = 0; i < group_->size(); ++i) {
+        net::RoomClient& c = group_->client(i).net().client();
+        Json one = Json::object();
+        one["client"] = i + 1;
+        one["nickname"] = c.nickname();
+        one["scene"] = engine(i).sceneName();
+        one["in_room"] = c.inRoom();
+        one["lobby_message"] = MenuPilot(engine(i)).shownText("status");
+        clients.push_back(one);
+    }
+    report_.set("clients", clients);
+    report_.set("steps", lines_);
+
+    Json errors = Json::array();
+    for (const std::string& e : runnerErrors_)
+        errors.push_back(e);
+    for (int i = 0; i < group_->size(); ++i)
+        for (const std::string& e : engine(i).log().errors())
+            errors.push_back("client " + std::to_string(i + 1) + ": " + e);
+    report_.set("errors", errors);
+}
+
+int runSimCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
+    std::string error;
+    std::optional<SimOptions> options = parseSimOptions(args, error);
+    if (!options) {
+        err << "brixmoor sim: " << error << "\n" << kSimUsage;
+        return 2;
+    }
+    const bool json = options->json;
+    if (!json)
+        out << "brixmoor sim: " << options->clients << (options->clients == 1 ? " client" : " clients")
+            << ", seed " << options->seed << ", " << options->seconds << " s of play\n";
+    SimRunner runner(*options, json ? nullptr : &out);
+    int status = runner.run();
+    if (status == 2) {
+        err << "brixmoor sim: " << runner.problem() << "\n";
+        return 2;
+    }
+    if (json) {
+        out << runner.report().dump() << "\n";
+        return status;
+    }
+    const SimReport::Json& r = runner.report().json();
+    out << "summary:\n";
+    if (r["room"].is_object())
+        out << "  room \"" << r["room"]["name"].get<std::string>() << "\": " << r["mode"].get<std::string>()
+            << " on " << r["map"].get<std::string>() << ", " << r["room"]["players"].get<int>() << "/"
+            << r["room"]["max_players"].get<int>() << " players\n";
+    for (const auto& c : r["clients"])
+        out << "  client " << c["client"].get<int>() << " \"" << c["nickname"].get<std::string>()
+            << "\": " << c["scene"].get<std::string>()
+            << (c["in_room"].get<bool>() ? ", in the room" : ", not in a room") << "\n";
+    out << "  " << r["frames"].get<int64_t>() << " frames, " << r["sim_seconds"].get<double>()
+        << " s simulated\n";
+    if (r["errors"].empty())
+        out << "errors: none\n";
+    else
+        for (const auto& e : r["errors"])
+            out << "error: " << e.get<std::string>() << "\n";
+    return status;
+}
+
+} // namespace brix::app

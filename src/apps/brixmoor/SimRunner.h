@@ -1,0 +1,81 @@
+// The headless match runner behind `brixmoor sim`: N client programs in lockstep on one
+// in-process room service (ClientGroup). Client 1 sets the room up in its main menu the way a
+// player does (MenuPilot: drop-down, steppers, fields, buttons) and creates the room; the others
+// find it in their server lists and join; everyone who got in loads the map; then the run goes
+// on for the asked seconds of simulated time. The run is a list of steps, each with an action,
+// a per-frame check and a time budget, so later stages (teams, scoreboard) are steps added to
+// the list. Every player-visible step becomes a line; the whole run becomes one JSON report.
+// Same options and seed, same report (apart from wall_seconds).
+#pragma once
+
+#include "SimOptions.h"
+#include "SimReport.h"
+
+#include "game/ClientGroup.h"
+#include "menus/MenuPilot.h"
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace brix::app {
+
+class SimRunner {
+public:
+    enum class Outcome { Done, Wait, Failed, BadOption };
+    struct Step {
+        std::string name;
+        std::function<Outcome()> begin; // once, when the step comes up (may be empty)
+        std::function<Outcome()> poll;  // before each frame until it is not Wait (empty: done)
+        double budgetSeconds = 10.0;    // simulated time before the step counts as failed
+    };
+
+    // Lines go to `progress` as they happen (nullptr: kept for the report only).
+    SimRunner(SimOptions options, std::ostream* progress);
+    ~SimRunner();
+
+    // Appends a step after the ones the runner sets up itself.
+    void addStep(Step step) { steps_.push_back(std::move(step)); }
+    // Runs the steps in order: 0 when they all ran, 1 when one failed, 2 when an option is not
+    // one the menu offers (the message is in problem()).
+    int run();
+    const std::string& problem() const { return problem_; }
+    const SimReport& report() const { return report_; }
+    const std::vector<std::string>& lines() const { return lines_; }
+
+private:
+    // Front-end steps (SimFrontEndSteps.cpp).
+    void addFrontEndSteps();
+    Outcome chooseOptions();
+    Outcome pollCreated();
+    Outcome pollJoin(int client);
+
+    void say(int client, const std::string& text);
+    Outcome badOption(std::string message);
+    Outcome failed(std::string message);
+    double simTime() const { return group_->now(); }
+    Engine& engine(int client) { return group_->client(client).engine(); }
+    MenuPilot pilot(int client) { return MenuPilot(engine(client)); }
+    void buildReport(double wallSeconds, int status);
+
+    SimOptions options_;
+    std::ostream* progress_;
+    std::filesystem::path tempProfile_; // removed when the runner goes
+    std::unique_ptr<ClientGroup> group_;
+    std::vector<Step> steps_;
+    std::vector<std::string> lines_;
+    std::vector<std::string> runnerErrors_;
+    std::string problem_;
+    SimReport report_;
+    // What the front-end steps learned on the way.
+    std::string mode_, map_, roomName_;
+    std::vector<int> joinState_; // per client: 0 waiting for the entry, 1 clicked, 2 in, 3 refused
+};
+
+// `brixmoor sim ARGS...`: parses, runs, prints the lines or the JSON to `out` and problems to
+// `err`; returns the exit status (2 for a bad flag or option).
+int runSimCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
+
+} // namespace brix::app

@@ -1,0 +1,148 @@
+// `brixmoor sim` run in-process on the front-end test data (placeholder maps): the JSON report
+// of a run, its determinism, the player-visible lines, and bad flags.
+#include "SimRunner.h"
+#include "support/FrontEndData.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <sstream>
+#include <unistd.h>
+
+namespace brix::test {
+namespace {
+
+struct SimRun {
+    int status = -1;
+    std::string out, err;
+    nlohmann::json json() const { return nlohmann::json::parse(out); }
+};
+
+SimRun sim(std::vector<std::string> args) {
+    args.push_back("--data-dir");
+    args.push_back(frontEndDataDir().string());
+    SimRun r;
+    std::ostringstream out, err;
+    r.status = app::runSimCommand(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+TEST(Sim, ATeamMatchRoomIsCreatedFromTheMenuAndEveryClientJoinsIt) {
+    SimRun r = sim({"--mode", "TDM", "--map", "Docks", "--clients", "3", "--bots", "4", "--kill-limit", "30",
+                    "--seconds", "2", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    nlohmann::json j = r.json();
+    EXPECT_EQ(j["mode"], "TDM");
+    EXPECT_EQ(j["map"], "Docks");
+    EXPECT_EQ(j["seed"], 1);
+    EXPECT_EQ(j["ok"], true);
+    EXPECT_GT(j["frames"].get<int>(), 100);
+    EXPECT_NEAR(j["sim_seconds"].get<double>(), j["frames"].get<int>() * 0.02, 1e-3);
+    EXPECT_TRUE(j["wall_seconds"].is_number());
+    const nlohmann::json& room = j["room"];
+    EXPECT_EQ(room["max_players"], 4) << "the smallest room size that holds three";
+    EXPECT_EQ(room["properties"]["GameMode"], "TDM");
+    EXPECT_EQ(room["properties"]["MapName"], "Docks");
+    EXPECT_EQ(room["properties"]["RoundKills"], 30);
+    EXPECT_EQ(room["properties"]["MaxZombies"], 4);
+    EXPECT_FALSE(room["properties"].contains("Password"));
+    EXPECT_EQ(room["lobby_keys"], nlohmann::json::array({"MapName", "RoundKills", "GameMode", "Version",
+                                                         "MaxZombies", "WeaponsAllowed"}));
+    ASSERT_EQ(j["clients"].size(), 3u);
+    for (const auto& c : j["clients"]) {
+        EXPECT_EQ(c["scene"], "Docks") << c;
+        EXPECT_EQ(c["in_room"], true) << c;
+    }
+    EXPECT_TRUE(j["clients"][0]["nickname"].get<std::string>().ends_with(" [1]"))
+        << "the creator shows its rank";
+    EXPECT_FALSE(j["clients"][1]["nickname"].get<std::string>().ends_with("]"));
+    EXPECT_EQ(j["errors"], nlohmann::json::array());
+}
+
+TEST(Sim, TheSameFlagsAndSeedGiveTheSameReportApartFromWallTime) {
+    const std::vector<std::string> a = {"--mode", "Zombies", "--clients", "2",     "--seconds",
+                                        "1",      "--seed",  "7",         "--json"};
+    SimRun first = sim(a), second = sim(a);
+    ASSERT_EQ(first.status, 0) << first.err;
+    nlohmann::json x = first.json(), y = second.json();
+    x.erase("wall_seconds");
+    y.erase("wall_seconds");
+    EXPECT_EQ(x, y);
+    std::vector<std::string> b = a;
+    b[7] = "8";
+    nlohmann::json z = sim(b).json();
+    EXPECT_NE(z["clients"][0]["nickname"], x["clients"][0]["nickname"])
+        << "another seed, other generated names";
+}
+
+TEST(Sim, AWrongJoinPasswordLeavesTheJoinerInTheLobbyWithTheReason) {
+    SimRun r = sim({"--clients", "2", "--password", "pass word", "--join-password", "guess", "--seconds", "0",
+                    "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = r.json();
+    EXPECT_EQ(j["room"]["locked"], true);
+    EXPECT_EQ(j["clients"][1]["in_room"], false);
+    EXPECT_EQ(j["clients"][1]["scene"], "Main");
+    EXPECT_EQ(j["clients"][1]["lobby_message"], "Could not join the room: wrong password");
+    EXPECT_EQ(j["errors"], nlohmann::json::array({"client 2: Failed on connecting to room"}));
+    // With the right one (the default: the room's own) both get in.
+    nlohmann::json ok = sim({"--clients", "2", "--password", "pass word", "--seconds", "0", "--json"}).json();
+    EXPECT_EQ(ok["clients"][1]["in_room"], true);
+}
+
+TEST(Sim, TheLinesShowTheStepsAsAPlayerSeesThem) {
+    SimRun r = sim({"--mode", "DM", "--clients", "2", "--seconds", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* part : {"client 1: in the lobby (region eu)", "client 1: create room", "mode DM",
+                             "client 2: server list shows", "Map: Warehouse", "client 2: joined",
+                             "end of play", "summary:", "errors: none"})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+}
+
+TEST(Sim, ProfilesLiveInOneDirectoryPerClient) {
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("brix-sim-profiles-" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    SimRun r = sim({"--clients", "2", "--seconds", "0", "--profile-dir", dir.string(), "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    EXPECT_TRUE(std::filesystem::exists(dir / "client-1"));
+    EXPECT_TRUE(std::filesystem::exists(dir / "client-2"));
+    // A second run on the same profiles is no fresh install: the names are kept.
+    SimRun again =
+        sim({"--clients", "2", "--seconds", "0", "--profile-dir", dir.string(), "--seed", "5", "--json"});
+    EXPECT_EQ(again.json()["clients"][1]["nickname"], r.json()["clients"][1]["nickname"]);
+    std::filesystem::remove_all(dir);
+}
+
+TEST(Sim, BadFlagValuesGetAClearMessageAndANonZeroExit) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string message;
+    };
+    const Case cases[] = {
+        {{"--clients", "0"}, "--clients must be between 1 and 16"},
+        {{"--clients", "three"}, "--clients expects a whole number"},
+        {{"--mode", "CTF"}, "--mode must be one of"},
+        {{"--seconds", "-1"}, "--seconds must be between"},
+        {{"--frobnicate", "1"}, "unknown flag --frobnicate"},
+        {{"--map", "../Main"}, "--map expects a map name"},
+        {{"--map", "Atlantis"}, "--map: the menu offers Warehouse, Docks, Foundry, Royale"},
+        {{"--mode", "TDM", "--bots", "3"}, "--bots: the menu offers 0, 1, 2, 4, 6, 8 for TDM"},
+        {{"--mode", "GunGame", "--kill-limit", "10"}, "--kill-limit: the menu sets no kill limit in GunGame"},
+        {{"--mode", "Wave Survival", "--clients", "12"},
+         "the largest room the menu offers for Wave Survival holds 8"},
+        {{"--password", std::string(40, 'p')}, "--password is longer than"},
+        {{"extra"}, "unexpected argument 'extra'"},
+    };
+    for (const Case& c : cases) {
+        SimRun r = sim(c.args);
+        EXPECT_EQ(r.status, 2) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+    }
+}
+
+} // namespace
+} // namespace brix::test
