@@ -146,3 +146,58 @@ TEST(Sim, BadFlagValuesGetAClearMessageAndANonZeroExit) {
 
 } // namespace
 } // namespace brix::test
+
+namespace brix::test {
+namespace {
+
+// On the game's own data: the maps carry the match set-up.
+SimRun simOnGameData(std::vector<std::string> args) {
+    SimRun r;
+    std::ostringstream out, err;
+    r.status = app::runSimCommand(args, out, err);
+    r.out = out.str();
+    r.err = err.str();
+    return r;
+}
+
+TEST(SimMatch, EveryClientChoosesATeamThroughTheButtonsSpawnsAndShowsOnTheScoreboard) {
+    SimRun r = simOnGameData({"--mode", "TDM", "--clients", "3", "--seconds", "1", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    nlohmann::json j = r.json();
+    ASSERT_EQ(j["players"].size(), 3u);
+    std::vector<std::string> teams;
+    for (const auto& p : j["players"]) {
+        teams.push_back(p["team"]);
+        EXPECT_EQ(p["has_body"], true) << p;
+        EXPECT_EQ(p["kills"], 0) << p;
+        EXPECT_EQ(p["deaths"], 0) << p;
+    }
+    EXPECT_EQ(teams, (std::vector<std::string>{"Team_1", "Team_2", "Team_1"})) << "auto keeps the teams even";
+    EXPECT_EQ(j["team_scores"], (nlohmann::json{{"Team1Score", 0}, {"Team2Score", 0}, {"Team3Score", 0}}));
+    std::vector<std::string> board = j["scoreboard"];
+    ASSERT_GE(board.size(), 7u);
+    EXPECT_EQ(board[0], "Team_1:  (0/20)");
+    EXPECT_EQ(board[1], "Team_2:  (0/20)");
+    EXPECT_EQ(board[2], "Team_1:");
+    EXPECT_NE(board[3].find("Kills : 0  Deaths : 0  Ping : "), std::string::npos) << board[3];
+    EXPECT_EQ(j["errors"], nlohmann::json::array());
+}
+
+TEST(SimMatch, ARequestedTeamIsJoinedWhileItIsOpenAndAMissingOneIsRefused) {
+    SimRun r = simOnGameData(
+        {"--mode", "Zombies", "--clients", "2", "--team", "Zombie", "--seconds", "0", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = r.json();
+    EXPECT_EQ(j["players"][0]["team"], "Zombie");
+    EXPECT_EQ(j["players"][1]["team"], "Team_1") << "the zombies may not outnumber the humans";
+    SimRun refused = simOnGameData({"--mode", "TDM", "--clients", "1", "--team", "Zombie", "--seconds", "0"});
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find("--team Zombie: the HUD offers no Zombie button in TDM"), std::string::npos)
+        << refused.err;
+    SimRun bad = simOnGameData({"--team", "Reds"});
+    EXPECT_EQ(bad.status, 2);
+    EXPECT_NE(bad.err.find("--team must be auto, Team_1, Team_2 or Zombie"), std::string::npos);
+}
+
+} // namespace
+} // namespace brix::test

@@ -104,21 +104,7 @@ void SimRunner::addFrontEndSteps() {
                  },
                  [this, k] { return pollJoin(k); }, 20.0});
 
-    auto playStart = std::make_shared<double>(0.0);
-    addStep({"playing",
-             [this, playStart] {
-                 *playStart = simTime();
-                 char text[64];
-                 std::snprintf(text, sizeof text, "playing for %.1f s", options_.seconds);
-                 say(0, text);
-                 return Outcome::Wait;
-             },
-             [this, playStart] {
-                 if (simTime() - *playStart + 1e-9 < options_.seconds) return Outcome::Wait;
-                 say(0, "end of play");
-                 return Outcome::Done;
-             },
-             options_.seconds + 1.0});
+    addMatchSteps();
 }
 
 SimRunner::Outcome SimRunner::chooseOptions() {

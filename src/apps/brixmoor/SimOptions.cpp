@@ -18,7 +18,7 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         argv.push_back(a.data());
     Args a(static_cast<int>(argv.size()), argv.data(), 0,
            {"--mode", "--map", "--clients", "--bots", "--kill-limit", "--password", "--join-password",
-            "--seconds", "--seed", "--profile-dir", "--data-dir", "--dt"},
+            "--seconds", "--seed", "--profile-dir", "--data-dir", "--dt", "--team"},
            {"--json"});
     SimOptions o;
     o.clients = static_cast<int>(a.integer("--clients", o.clients, 1, kMaxSimClients));
@@ -77,6 +77,14 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         o.profileDir = *d;
     }
     if (auto d = a.text("--data-dir")) o.dataDir = *d;
+    if (auto t = a.text("--team")) {
+        if (*t != "auto" && *t != lobby::TeamNames::Team1 && *t != lobby::TeamNames::Team2 &&
+            *t != lobby::TeamNames::Zombie) {
+            error = "--team must be auto, Team_1, Team_2 or Zombie; got '" + *t + "'";
+            return std::nullopt;
+        }
+        o.team = *t;
+    }
     return o;
 }
 

@@ -23,6 +23,8 @@ struct SimOptions {
     uint64_t seed = 1;
     std::optional<std::filesystem::path> profileDir; // none: a fresh temporary directory
     std::optional<std::filesystem::path> dataDir;    // none: the game's data
+    // "auto" (the team buttons' balance), "Team_1", "Team_2" or "Zombie".
+    std::string team = "auto";
     bool json = false;
     float dt = 0.02f;
 
@@ -35,6 +37,7 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
 inline constexpr int kMaxSimClients = 16;
 inline constexpr const char* kSimUsage =
     "usage: brixmoor sim [--mode M] [--map NAME] [--clients N] [--bots N] [--kill-limit N] [--password P]\n"
-    "                    [--join-password Q] [--seconds S] [--seed N] [--profile-dir DIR] [--json]\n";
+    "                    [--join-password Q] [--team auto|Team_1|Team_2|Zombie] [--seconds S] [--seed N]\n"
+    "                    [--profile-dir DIR] [--json]\n";
 
 } // namespace brix::app

@@ -49,6 +49,7 @@ SimRunner::SimRunner(SimOptions options, std::ostream* progress)
     }
     group_ = std::make_unique<ClientGroup>(g);
     joinState_.assign(static_cast<size_t>(options_.clients), 0);
+    chosenTeam_.assign(static_cast<size_t>(options_.clients), std::string());
     addFrontEndSteps();
 }
 
@@ -147,6 +148,7 @@ void SimRunner::buildReport(double wallSeconds, int status) {
         clients.push_back(one);
     }
     report_.set("clients", clients);
+    addMatchReport();
     report_.set("steps", lines_);
 
     Json errors = Json::array();
@@ -189,6 +191,15 @@ int runSimCommand(const std::vector<std::string>& args, std::ostream& out, std::
         out << "  client " << c["client"].get<int>() << " \"" << c["nickname"].get<std::string>()
             << "\": " << c["scene"].get<std::string>()
             << (c["in_room"].get<bool>() ? ", in the room" : ", not in a room") << "\n";
+    for (const auto& p : r["players"])
+        out << "  player \"" << p["nickname"].get<std::string>()
+            << "\": " << (p["team"].is_string() ? p["team"].get<std::string>() : std::string("no team"))
+            << ", kills " << p["kills"].dump() << ", deaths " << p["deaths"].dump()
+            << (p["has_body"].get<bool>() ? ", with a body" : ", no body") << "\n";
+    if (r["team_scores"].is_object())
+        out << "  team scores: " << r["team_scores"]["Team1Score"].dump() << " / "
+            << r["team_scores"]["Team2Score"].dump() << " / " << r["team_scores"]["Team3Score"].dump()
+            << "\n";
     out << "  " << r["frames"].get<int64_t>() << " frames, " << r["sim_seconds"].get<double>()
         << " s simulated\n";
     if (r["errors"].empty())

@@ -48,6 +48,14 @@ public:
 private:
     // Front-end steps (SimFrontEndSteps.cpp).
     void addFrontEndSteps();
+    // Match steps (SimMatchSteps.cpp): team choice and spawning, the play time, the scoreboard.
+    void addMatchSteps();
+    Outcome chooseTeam(int client);
+    Outcome pollTeamSeen(int client);
+    Outcome pollBodies();
+    std::vector<std::string> scoreboardLines(int client);
+    void addMatchReport();
+    std::vector<int> inMatch() const;
     Outcome chooseOptions();
     Outcome pollCreated();
     Outcome pollJoin(int client);
@@ -71,7 +79,8 @@ private:
     SimReport report_;
     // What the front-end steps learned on the way.
     std::string mode_, map_, roomName_;
-    std::vector<int> joinState_; // per client: 0 waiting for the entry, 1 clicked, 2 in, 3 refused
+    std::vector<int> joinState_;          // per client: 0 waiting for the entry, 1 clicked, 2 in, 3 refused
+    std::vector<std::string> chosenTeam_; // per client: the team its button joined ("" = none)
 };
 
 // `brixmoor sim ARGS...`: parses, runs, prints the lines or the JSON to `out` and problems to

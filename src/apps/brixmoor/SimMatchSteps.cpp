@@ -1,0 +1,275 @@
+// SimRunner: the match steps. Every client in the map chooses a team through its HUD's join
+// buttons, as a player would (with --team auto: the usable button of the smallest team), and
+// spawns; the play time runs; then each client opens its in-match menu and client 1's
+// scoreboard is printed as its HUD shows it.
+#include "SimRunner.h"
+
+#include "lobby/room_properties.h"
+#include "match/RoomMultiplayerMenu.h"
+#include "match/r_GameUIController.h"
+#include "match/r_PlayerListItem.h"
+#include "platform/core/Engine.h"
+#include "platform/net/NetBinding.h"
+#include "platform/net/NetworkView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Text.h"
+
+#include <cstdio>
+
+namespace brix::app {
+
+namespace {
+
+using lobby::TeamNames::Team1;
+using lobby::TeamNames::Team2;
+using lobby::TeamNames::Zombie;
+
+struct JoinButton {
+    const char* team;
+    Button* button;
+};
+
+std::vector<JoinButton> joinButtons(r_GameUIController& hud) {
+    return {{Team1, hud.m_JoinTeam1Button.get()},
+            {Team2, hud.m_JoinTeam2Button.get()},
+            {Zombie, hud.m_JoinTeam3Button.get()}};
+}
+
+bool shown(const Button* b) {
+    return b && b->gameObject().activeInHierarchy();
+}
+
+std::string label(const Button* b) {
+    const Text* t = b ? b->gameObject().getComponentInChildren<Text>(true) : nullptr;
+    return t ? t->text : std::string();
+}
+
+// The head count a join button shows: "Team_1(2)" -> 2.
+int shownCount(const Button* b) {
+    std::string l = label(b);
+    size_t open = l.rfind('(');
+    if (open == std::string::npos) return 0;
+    return std::atoi(l.c_str() + open + 1);
+}
+
+const std::string* stringProp(const net::PropertyTable& t, const char* key) {
+    const Value* v = net::findProperty(t, key);
+    return v ? v->get<std::string>() : nullptr;
+}
+
+SimReport::Json intOrNull(const net::PropertyTable& t, const char* key) {
+    const Value* v = net::findProperty(t, key);
+    const int32_t* i = v ? v->get<int32_t>() : nullptr;
+    return i ? SimReport::Json(*i) : SimReport::Json(nullptr);
+}
+
+} // namespace
+
+std::vector<int> SimRunner::inMatch() const {
+    std::vector<int> out;
+    for (int i = 0; i < group_->size(); ++i) {
+        const net::RoomClient& c = group_->client(i).net().client();
+        bool joined = i == 0 || joinState_[size_t(i)] == 2;
+        if (joined && c.inRoom() && group_->client(i).engine().sceneName() == map_) out.push_back(i);
+    }
+    return out;
+}
+
+void SimRunner::addMatchSteps() {
+    for (int k = 0; k < options_.clients; ++k)
+        addStep({"client " + std::to_string(k + 1) + " choosing a team",
+                 {},
+                 [this, k] {
+                     if (chosenTeam_[size_t(k)].empty()) return chooseTeam(k);
+                     return pollTeamSeen(k);
+                 },
+                 10.0});
+    addStep({"spawning", {}, [this] { return pollBodies(); }, 10.0});
+
+    auto playStart = std::make_shared<double>(0.0);
+    addStep({"playing",
+             [this, playStart] {
+                 *playStart = simTime();
+                 char text[64];
+                 std::snprintf(text, sizeof text, "playing for %.1f s", options_.seconds);
+                 say(0, text);
+                 return Outcome::Wait;
+             },
+             [this, playStart] {
+                 if (simTime() - *playStart + 1e-9 < options_.seconds) return Outcome::Wait;
+                 say(0, "end of play");
+                 return Outcome::Done;
+             },
+             options_.seconds + 1.0});
+
+    // The Tab key's effect (the in-match menu opens with the scoreboard); a few frames let the
+    // lists take every member in.
+    auto frames = std::make_shared<int>(0);
+    addStep({"showing the scoreboard",
+             [this, frames] {
+                 for (int k : inMatch()) {
+                     RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine(k));
+                     r_GameUIController* hud = r_GameUIController::instance(engine(k));
+                     if (!rmm || !hud) continue;
+                     rmm->isPaused = true;
+                     if (hud->m_MainMenuTab) hud->m_MainMenuTab->setActive(true);
+                 }
+                 *frames = 0;
+                 return Outcome::Wait;
+             },
+             [this, frames] {
+                 if (++*frames < 5) return Outcome::Wait;
+                 if (!inMatch().empty() && inMatch().front() == 0) {
+                     say(1, "scoreboard:");
+                     for (const std::string& l : scoreboardLines(0))
+                         say(0, "  " + l);
+                 }
+                 return Outcome::Done;
+             },
+             2.0});
+}
+
+SimRunner::Outcome SimRunner::chooseTeam(int k) {
+    std::vector<int> here = inMatch();
+    if (std::find(here.begin(), here.end(), k) == here.end()) return Outcome::Done; // not in the match
+    r_GameUIController* hud = r_GameUIController::instance(engine(k));
+    RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine(k));
+    if (!rmm || !hud) {
+        // A map scene without a match manager has no teams to join.
+        say(k + 1, "this map has no match set-up: no team to join");
+        return Outcome::Done;
+    }
+    // The team menu is up once the match's first moments are over (the HUD has started and
+    // counted the teams).
+    if (!rmm->isActiveAndEnabled() || rmm->delayAction) return Outcome::Wait;
+
+    std::vector<JoinButton> buttons = joinButtons(*hud);
+    const JoinButton* pick = nullptr;
+    std::string why;
+    if (options_.team != "auto") {
+        for (const JoinButton& b : buttons)
+            if (options_.team == b.team) pick = &b;
+        if (!shown(pick->button))
+            return badOption("--team " + options_.team + ": the HUD offers no " + options_.team +
+                             " button in " + mode_);
+        if (!pick->button->isInteractable()) {
+            why = options_.team + " is not open (the teams must stay even), ";
+            pick = nullptr;
+        }
+    }
+    if (!pick) {
+        // As a player would: of the buttons that can be pressed, the one of the smallest team.
+        for (const JoinButton& b : buttons)
+            if (shown(b.button) && b.button->isInteractable() &&
+                (!pick || shownCount(b.button) < shownCount(pick->button)))
+                pick = &b;
+    }
+    if (!pick) return Outcome::Wait; // no button usable yet (the counts are still coming in)
+    const std::string shownLabel = label(pick->button);
+    if (!pick->button->click())
+        return failed("client " + std::to_string(k + 1) + ": the join button did not react");
+    chosenTeam_[size_t(k)] = pick->team;
+    say(k + 1, why + "presses \"" + shownLabel + "\" and joins " + pick->team);
+    return Outcome::Wait;
+}
+
+SimRunner::Outcome SimRunner::pollTeamSeen(int k) {
+    // The next player chooses once everybody sees this choice, so the buttons show fair counts.
+    const PlayerRef me = group_->client(k).net().client().localPlayer();
+    for (int i : inMatch()) {
+        const net::RoomMember* m = group_->client(i).net().client().player(me);
+        const std::string* team = m ? stringProp(m->properties, lobby::PlayerProps::TeamName) : nullptr;
+        if (!team || *team != chosenTeam_[size_t(k)]) return Outcome::Wait;
+    }
+    return Outcome::Done;
+}
+
+SimRunner::Outcome SimRunner::pollBodies() {
+    std::vector<int> here = inMatch();
+    for (int k : here) {
+        if (chosenTeam_[size_t(k)].empty()) continue;
+        RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine(k));
+        GameObject* body = rmm ? rmm->Player.get() : nullptr;
+        NetworkView* view = body ? body->getComponent<NetworkView>() : nullptr;
+        if (!view) return Outcome::Wait;
+        for (int i : here)
+            if (!NetworkView::find(engine(i), view->viewId)) return Outcome::Wait;
+    }
+    for (int k : here) {
+        if (chosenTeam_[size_t(k)].empty()) continue;
+        GameObject* body = RoomMultiplayerMenu::instance(engine(k))->Player.get();
+        Vec3 p = body->transform().position();
+        char at[96];
+        std::snprintf(at, sizeof at, " at (%.1f, %.1f, %.1f)", p.x, p.y, p.z);
+        say(k + 1, "spawned as \"" + body->name() + "\" in " + chosenTeam_[size_t(k)] + at +
+                       ", seen by every client");
+    }
+    return Outcome::Done;
+}
+
+std::vector<std::string> SimRunner::scoreboardLines(int client) {
+    std::vector<std::string> out;
+    r_GameUIController* hud = r_GameUIController::instance(engine(client));
+    if (!hud) return out;
+    auto panelText = [](const ComponentRef<Text>& t) -> const Text* {
+        if (!t) return nullptr;
+        GameObject* panel = t->gameObject().parent();
+        bool visible = panel ? panel->activeInHierarchy() : t->gameObject().activeInHierarchy();
+        return visible ? t.get() : nullptr;
+    };
+    for (const ComponentRef<Text>* t :
+         {&hud->m_Team1ScoreText, &hud->m_Team2ScoreText, &hud->m_Team3ScoreText, &hud->m_LeadingPlayerText})
+        if (const Text* shownText = panelText(*t); shownText && !shownText->text.empty())
+            out.push_back(shownText->text);
+    struct List {
+        const char* title;
+        ObjectRef content;
+    };
+    for (const List& l : {List{Team1, hud->m_Team1ScoreContent}, List{Team2, hud->m_Team2ScoreContent},
+                          List{Zombie, hud->m_Team5ScoreContent}, List{"Free for all", hud->m_TeamFFAContent},
+                          List{"Spectators", hud->m_TeamSpectatorsContent}}) {
+        if (!l.content || !l.content->activeInHierarchy()) continue;
+        std::vector<r_PlayerListItem*> rows = l.content->getComponentsInChildren<r_PlayerListItem>();
+        if (rows.empty()) continue;
+        out.push_back(std::string(l.title) + ":");
+        for (r_PlayerListItem* r : rows) {
+            auto text = [](const ComponentRef<Text>& t) { return t ? t->text : std::string(); };
+            out.push_back("  " + text(r->m_PlayerNameText) + "  " + text(r->m_KillsText) + "  " +
+                          text(r->m_DeathsText) + "  " + text(r->m_PingText));
+        }
+    }
+    return out;
+}
+
+void SimRunner::addMatchReport() {
+    using Json = SimReport::Json;
+    Json players = Json::array();
+    for (int k = 0; k < group_->size(); ++k) {
+        net::RoomClient& c = group_->client(k).net().client();
+        if (!c.inRoom()) continue;
+        const net::PropertyTable& props = c.localPlayerProperties();
+        const std::string* team = stringProp(props, lobby::PlayerProps::TeamName);
+        RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine(k));
+        Json one = Json::object();
+        one["nickname"] = c.nickname();
+        one["team"] = team ? Json(*team) : Json(nullptr);
+        one["kills"] = intOrNull(props, lobby::PlayerProps::Kills);
+        one["deaths"] = intOrNull(props, lobby::PlayerProps::Deaths);
+        one["has_body"] = rmm && rmm->Player;
+        players.push_back(one);
+    }
+    report_.set("players", players);
+
+    Json scores = nullptr;
+    if (const net::ClientRoom* r = group_->client(0).net().client().room()) {
+        scores = Json::object();
+        for (const char* key :
+             {lobby::RoomProps::Team1Score, lobby::RoomProps::Team2Score, lobby::RoomProps::Team3Score})
+            scores[key] = intOrNull(r->properties(), key);
+    }
+    report_.set("team_scores", scores);
+    report_.set("scoreboard",
+                inMatch().empty() || inMatch().front() != 0 ? Json::array() : Json(scoreboardLines(0)));
+}
+
+} // namespace brix::app
