@@ -32,9 +32,9 @@ struct KillFeed : ::testing::Test {
     MatchWorld w{2};
     void enter(const char* mode) {
         ASSERT_TRUE(w.connectAll());
-        RoomSpec spec;
-        spec.mode = mode;
-        ASSERT_TRUE(w.create(0, spec));
+        RoomSpec setup;
+        setup.mode = mode;
+        ASSERT_TRUE(w.create(0, setup));
         ASSERT_TRUE(w.join(1, "Arena"));
         ASSERT_TRUE(w.pressJoin(0, TeamTitles::Team1));
         ASSERT_TRUE(w.pressJoin(1, TeamTitles::Team2));
@@ -49,9 +49,9 @@ struct KillFeed : ::testing::Test {
 
 TEST_F(KillFeed, JoinsAndTeamChoicesAreAnnounced) {
     ASSERT_TRUE(w.connectAll());
-    RoomSpec spec;
-    spec.mode = "Zombies";
-    ASSERT_TRUE(w.create(0, spec));
+    RoomSpec setup;
+    setup.mode = "Zombies";
+    ASSERT_TRUE(w.create(0, setup));
     ASSERT_TRUE(w.join(1, "Arena"));
     w.h().step(3);
     EXPECT_EQ(lines(w.feed(0)), (Lines{"P1 connected", "P2 connected"}));

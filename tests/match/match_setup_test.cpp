@@ -39,11 +39,11 @@ std::string text(const ComponentRef<Button>& b) {
 TEST(MatchSetup, CreationResetsThePlayerEvenWhenRejoiningAndTheMasterResetsTheScores) {
     MatchWorld w(2);
     ASSERT_TRUE(w.connectAll());
-    RoomSpec spec;
-    spec.extra = {{"Team1Score", Value(int32_t(5))},
-                  {"Team2Score", Value(int32_t(6))},
-                  {"Team3Score", Value(int32_t(7))}};
-    ASSERT_TRUE(w.create(0, spec));
+    RoomSpec setup;
+    setup.extra = {{"Team1Score", Value(int32_t(5))},
+                   {"Team2Score", Value(int32_t(6))},
+                   {"Team3Score", Value(int32_t(7))}};
+    ASSERT_TRUE(w.create(0, setup));
     EXPECT_EQ(w.roomInt(0, "Team1Score"), 0);
     EXPECT_EQ(w.roomInt(0, "Team2Score"), 0);
     EXPECT_EQ(w.roomInt(0, "Team3Score"), 0);
@@ -131,9 +131,9 @@ TEST(MatchSetup, JoinButtonsAndMusicPerMode) {
           Case{"Zombies", true, false, true, true}}) {
         MatchWorld w(1);
         ASSERT_TRUE(w.connectAll());
-        RoomSpec spec;
-        spec.mode = c.mode;
-        ASSERT_TRUE(w.create(0, spec)) << c.mode;
+        RoomSpec setup;
+        setup.mode = c.mode;
+        ASSERT_TRUE(w.create(0, setup)) << c.mode;
         r_GameUIController* hud = w.hud(0);
         EXPECT_EQ(hud->m_JoinTeam1Button->gameObject().activeSelf(), c.one) << c.mode;
         EXPECT_EQ(hud->m_JoinTeam2Button->gameObject().activeSelf(), c.two) << c.mode;

@@ -30,9 +30,9 @@ struct Scoreboard : ::testing::Test {
     MatchWorld w{3};
     void enter(const char* mode) {
         ASSERT_TRUE(w.connectAll());
-        RoomSpec spec;
-        spec.mode = mode;
-        ASSERT_TRUE(w.create(0, spec));
+        RoomSpec setup;
+        setup.mode = mode;
+        ASSERT_TRUE(w.create(0, setup));
         ASSERT_TRUE(w.join(1, "Arena"));
         ASSERT_TRUE(w.join(2, "Arena"));
     }
@@ -150,9 +150,9 @@ TEST_F(Scoreboard, TeamNamesAreMatchedByContainment) {
 TEST(Hud, ShowsWhatTheMatchPushes) {
     MatchWorld w(1);
     ASSERT_TRUE(w.connectAll());
-    RoomSpec spec;
-    spec.mode = "Wave Survival";
-    ASSERT_TRUE(w.create(0, spec));
+    RoomSpec setup;
+    setup.mode = "Wave Survival";
+    ASSERT_TRUE(w.create(0, setup));
     r_GameUIController* hud = w.hud(0);
     EXPECT_TRUE(hud->m_WaveModeUIParent->activeSelf());
     EXPECT_FALSE(hud->m_Team1ScoreText->gameObject().parent()->activeSelf());

@@ -20,10 +20,10 @@ struct TeamRound : ::testing::Test {
     MatchWorld w{3};
     void enter(const char* mode, TeamTitles other) {
         ASSERT_TRUE(w.connectAll());
-        RoomSpec spec;
-        spec.mode = mode;
-        spec.roundKills = 3;
-        ASSERT_TRUE(w.create(0, spec));
+        RoomSpec setup;
+        setup.mode = mode;
+        setup.roundKills = 3;
+        ASSERT_TRUE(w.create(0, setup));
         ASSERT_TRUE(w.join(1, "Arena"));
         ASSERT_TRUE(w.join(2, "Arena"));
         ASSERT_TRUE(w.pressJoin(0, TeamTitles::Team1));
@@ -112,9 +112,9 @@ TEST_F(TeamRound, ZombiesEndWhenTheZombieTeamReachesTheLimit) {
 TEST(Scoring, TheFirstThirdOfASecondNeverEndsARound) {
     MatchWorld w(2);
     ASSERT_TRUE(w.connectAll());
-    RoomSpec spec;
-    spec.roundKills = 1;
-    ASSERT_TRUE(w.create(0, spec));
+    RoomSpec setup;
+    setup.roundKills = 1;
+    ASSERT_TRUE(w.create(0, setup));
     w.room(0).setRoomProperties({{"Team2Score", Value(int32_t(1))}});
     ASSERT_TRUE(w.room(1).joinRoom("Arena"));
     ASSERT_TRUE(w.h().stepUntil([&] { return w.rmm(1) != nullptr; }, 50));
@@ -128,10 +128,10 @@ TEST(Scoring, TheFirstThirdOfASecondNeverEndsARound) {
 TEST(Scoring, FreeForAllEndsThroughTheWinnersAnnouncement) {
     MatchWorld w(2);
     ASSERT_TRUE(w.connectAll());
-    RoomSpec spec;
-    spec.mode = "DM";
-    spec.roundKills = 2;
-    ASSERT_TRUE(w.create(0, spec));
+    RoomSpec setup;
+    setup.mode = "DM";
+    setup.roundKills = 2;
+    ASSERT_TRUE(w.create(0, setup));
     ASSERT_TRUE(w.join(1, "Arena"));
     ASSERT_TRUE(w.pressJoin(0, TeamTitles::Team1));
     ASSERT_TRUE(w.pressJoin(1, TeamTitles::Team2));
@@ -157,10 +157,10 @@ TEST(Scoring, FreeForAllEndsThroughTheWinnersAnnouncement) {
 TEST(Scoring, GunGameIsPlayedToTheRoomsLimitWhileThereIsNoLadder) {
     MatchWorld w(2);
     ASSERT_TRUE(w.connectAll());
-    RoomSpec spec;
-    spec.mode = "GunGame";
-    spec.roundKills = 3;
-    ASSERT_TRUE(w.create(0, spec));
+    RoomSpec setup;
+    setup.mode = "GunGame";
+    setup.roundKills = 3;
+    ASSERT_TRUE(w.create(0, setup));
     ASSERT_TRUE(w.join(1, "Arena"));
     ASSERT_TRUE(w.pressJoin(0, TeamTitles::Team1));
     ASSERT_TRUE(w.pressJoin(1, TeamTitles::Team2));

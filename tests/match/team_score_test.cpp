@@ -14,9 +14,9 @@ struct TeamScores : ::testing::Test {
     void enter(int clients, Harness::Options options = {}) {
         w = std::make_unique<MatchWorld>(clients, options);
         ASSERT_TRUE(w->connectAll());
-        RoomSpec spec;
-        spec.roundKills = 1000;
-        ASSERT_TRUE(w->create(0, spec));
+        RoomSpec setup;
+        setup.roundKills = 1000;
+        ASSERT_TRUE(w->create(0, setup));
         for (int i = 1; i < clients; ++i)
             ASSERT_TRUE(w->join(i, "Arena"));
         for (int i = 0; i < clients; ++i) {

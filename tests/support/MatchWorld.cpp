@@ -88,20 +88,20 @@ bool MatchWorld::connectAll() {
         100);
 }
 
-bool MatchWorld::create(int i, const RoomSpec& spec) {
+bool MatchWorld::create(int i, const RoomSpec& setup) {
     using namespace lobby;
     net::RoomOptions o;
     o.maxPlayers = 8;
-    o.properties = {{RoomProps::MapName, Value(spec.map)},
-                    {RoomProps::RoundKills, Value(int32_t(spec.roundKills))},
-                    {RoomProps::GameMode, Value(spec.mode)},
+    o.properties = {{RoomProps::MapName, Value(setup.map)},
+                    {RoomProps::RoundKills, Value(int32_t(setup.roundKills))},
+                    {RoomProps::GameMode, Value(setup.mode)},
                     {RoomProps::Version, Value(int32_t(1))},
-                    {RoomProps::MaxZombies, botCountValue(spec.maxZombies)},
-                    {RoomProps::WeaponsAllowed, Value(spec.weapons)}};
-    for (const auto& [k, v] : spec.extra)
+                    {RoomProps::MaxZombies, botCountValue(setup.maxZombies)},
+                    {RoomProps::WeaponsAllowed, Value(setup.weapons)}};
+    for (const auto& [k, v] : setup.extra)
         o.properties.insert_or_assign(k, v);
     o.lobbyKeys = onlineLobbyKeys();
-    if (!room(i).createRoom(spec.name, o)) return false;
+    if (!room(i).createRoom(setup.name, o)) return false;
     return waitInMatch(i);
 }
 

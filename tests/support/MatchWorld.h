@@ -53,7 +53,7 @@ public:
     // Connects every client (nicknames "P1", "P2", ...) and waits for the lobby.
     bool connectAll();
     // Client i creates an online room as the menu would; the map loads once it is joined.
-    bool create(int i, const RoomSpec& spec);
+    bool create(int i, const RoomSpec& setup);
     // Client i joins the named room; the map loads once it is joined.
     bool join(int i, const std::string& roomName);
     // Client i (offline) starts a single-player mission in "Royale".
