@@ -19,15 +19,21 @@ struct SimRun {
     nlohmann::json json() const { return nlohmann::json::parse(out); }
 };
 
-SimRun sim(std::vector<std::string> args) {
-    args.push_back("--data-dir");
-    args.push_back(frontEndDataDir().string());
+// Runs on the game's own data, whose maps carry the match set-up.
+SimRun simOnGameData(const std::vector<std::string>& args) {
     SimRun r;
     std::ostringstream out, err;
     r.status = app::runSimCommand(args, out, err);
     r.out = out.str();
     r.err = err.str();
     return r;
+}
+
+// Runs on the front-end test data (placeholder maps).
+SimRun sim(std::vector<std::string> args) {
+    args.push_back("--data-dir");
+    args.push_back(frontEndDataDir().string());
+    return simOnGameData(args);
 }
 
 TEST(Sim, ATeamMatchRoomIsCreatedFromTheMenuAndEveryClientJoinsIt) {
@@ -149,16 +155,6 @@ TEST(Sim, BadFlagValuesGetAClearMessageAndANonZeroExit) {
 
 namespace brix::test {
 namespace {
-
-// On the game's own data: the maps carry the match set-up.
-SimRun simOnGameData(std::vector<std::string> args) {
-    SimRun r;
-    std::ostringstream out, err;
-    r.status = app::runSimCommand(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 TEST(SimMatch, EveryClientChoosesATeamThroughTheButtonsSpawnsAndShowsOnTheScoreboard) {
     SimRun r = simOnGameData({"--mode", "TDM", "--clients", "3", "--seconds", "1", "--json"});

@@ -208,20 +208,27 @@ void Engine::stopBeingLive(Component* c) {
     c->onDisable();
 }
 
-void Engine::deliverActivation(GameObject* root) {
-    std::vector<GameObject*> changed;
+std::vector<ObjectRef> Engine::flipHierarchy(GameObject* root, bool active) {
+    // Tree order; a subtree whose state does not change (an inactive child while activating, an
+    // object already inactive while deactivating) is left as it is.
+    std::vector<ObjectRef> changed;
     std::vector<GameObject*> stack{root};
     while (!stack.empty()) {
         GameObject* o = stack.back();
         stack.pop_back();
-        if (!o->activeSelf_ || o->activeInHierarchy_ || o->destroyed_) continue;
-        o->activeInHierarchy_ = true;
-        changed.push_back(o);
+        bool flips =
+            active ? o->activeSelf_ && !o->activeInHierarchy_ && !o->destroyed_ : o->activeInHierarchy_;
+        if (!flips) continue;
+        o->activeInHierarchy_ = active;
+        changed.emplace_back(o);
         for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
             stack.push_back(it->get());
     }
-    std::vector<ObjectRef> refs(changed.begin(), changed.end());
-    for (ObjectRef& r : refs) {
+    return changed;
+}
+
+void Engine::deliverActivation(GameObject* root) {
+    for (ObjectRef& r : flipHierarchy(root, true)) {
         for (size_t i = 0; r && i < r->components_.size(); ++i) {
             Component* c = r->components_[i].get();
             if (c->destroyed_ || !r->activeInHierarchy_) continue;
@@ -235,19 +242,7 @@ void Engine::deliverActivation(GameObject* root) {
 }
 
 void Engine::deliverDeactivation(GameObject* root) {
-    std::vector<GameObject*> changed;
-    std::vector<GameObject*> stack{root};
-    while (!stack.empty()) {
-        GameObject* o = stack.back();
-        stack.pop_back();
-        if (!o->activeInHierarchy_) continue;
-        o->activeInHierarchy_ = false;
-        changed.push_back(o);
-        for (auto it = o->children_.rbegin(); it != o->children_.rend(); ++it)
-            stack.push_back(it->get());
-    }
-    std::vector<ObjectRef> refs(changed.begin(), changed.end());
-    for (ObjectRef& r : refs) {
+    for (ObjectRef& r : flipHierarchy(root, false)) {
         for (size_t i = 0; r && i < r->components_.size(); ++i) {
             Component* c = r->components_[i].get();
             stopBeingLive(c);

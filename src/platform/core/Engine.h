@@ -144,6 +144,7 @@ private:
     void registerObject(GameObject* o);
     void registerComponent(Component* c, GameObject* owner, const TypeInfo& t);
     void attachComponent(Component* c);
+    std::vector<ObjectRef> flipHierarchy(GameObject* root, bool active);
     void deliverActivation(GameObject* root);
     void deliverDeactivation(GameObject* root);
     void becomeLive(Component* c);
