@@ -6,7 +6,7 @@
 #include "lobby/ServerChose.h"
 #include "menus/r_MenuUIController.h"
 #include "platform/core/Engine.h"
-#include "platform/core/math/Mathf.h"
+#include "platform/math/Mathf.h"
 #include "platform/net/NetBinding.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Screen.h"

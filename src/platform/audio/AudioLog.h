@@ -2,7 +2,7 @@
 // pause state live here too.
 #pragma once
 
-#include "platform/core/math/Vec3.h"
+#include "platform/math/Vec3.h"
 
 #include <cstdint>
 #include <string>

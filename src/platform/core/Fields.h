@@ -4,10 +4,10 @@
 #pragma once
 
 #include "platform/core/Handles.h"
-#include "platform/core/math/Color.h"
-#include "platform/core/math/Quat.h"
-#include "platform/core/math/Vec2.h"
-#include "platform/core/math/Vec3.h"
+#include "platform/math/Color.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
 
 #include <nlohmann/json_fwd.hpp>
 

@@ -3,9 +3,9 @@
 // mappings are our own so that a seed gives the same sequence on every platform.
 #pragma once
 
-#include "platform/core/math/Quat.h"
-#include "platform/core/math/Vec2.h"
-#include "platform/core/math/Vec3.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec2.h"
+#include "platform/math/Vec3.h"
 
 #include <cstdint>
 

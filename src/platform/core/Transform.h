@@ -2,8 +2,8 @@
 // through the parents. Part of every GameObject (not a separate component).
 #pragma once
 
-#include "platform/core/math/Quat.h"
-#include "platform/core/math/Vec3.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
 
 #include <cstddef>
 #include <string_view>

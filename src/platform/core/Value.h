@@ -2,8 +2,8 @@
 // A reader asks for the exact type the writer used: an int written as a byte reads only as a byte.
 #pragma once
 
-#include "platform/core/math/Quat.h"
-#include "platform/core/math/Vec3.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
 
 #include <cstdint>
 #include <string>

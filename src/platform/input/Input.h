@@ -4,7 +4,7 @@
 // turns the state changes since the last frame into this frame's down/up edges.
 #pragma once
 
-#include "platform/core/math/Vec2.h"
+#include "platform/math/Vec2.h"
 
 #include <cstdint>
 #include <map>

@@ -3,8 +3,8 @@
 // front: higher depth first, then in call order).
 #pragma once
 
-#include "platform/core/math/Color.h"
-#include "platform/core/math/Vec2.h"
+#include "platform/math/Color.h"
+#include "platform/math/Vec2.h"
 #include "platform/ui/TextAnchor.h"
 
 #include <string>

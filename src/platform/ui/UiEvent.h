@@ -23,7 +23,7 @@
 #include "platform/core/Fields.h"
 #include "platform/core/Handles.h"
 #include "platform/core/Value.h"
-#include "platform/core/math/Vec2.h"
+#include "platform/math/Vec2.h"
 
 #include <cstdint>
 #include <functional>

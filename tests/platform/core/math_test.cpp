@@ -1,6 +1,6 @@
-#include "platform/core/math/Color.h"
-#include "platform/core/math/Quat.h"
-#include "platform/core/math/Vec3.h"
+#include "platform/math/Color.h"
+#include "platform/math/Quat.h"
+#include "platform/math/Vec3.h"
 
 #include <gtest/gtest.h>
 

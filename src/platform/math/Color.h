@@ -1,7 +1,7 @@
 // RGBA colour with float channels in 0..1.
 #pragma once
 
-#include "platform/core/math/Mathf.h"
+#include "platform/math/Mathf.h"
 
 #include <ostream>
 

@@ -2,7 +2,7 @@
 // (yaw last): a positive x pitches the forward axis down, a positive y turns it to the right.
 #pragma once
 
-#include "platform/core/math/Vec3.h"
+#include "platform/math/Vec3.h"
 
 namespace brix {
 

@@ -1,7 +1,7 @@
 // Three-component vector. Y is up, Z forward, X right; lengths in metres, angles in degrees.
 #pragma once
 
-#include "platform/core/math/Mathf.h"
+#include "platform/math/Mathf.h"
 
 #include <cmath>
 #include <ostream>
