@@ -1,6 +1,7 @@
 // ConnectMenu: the room list, online room creation, the join outcomes and the map load.
 #include "lobby/ConnectMenu.h"
 
+#include "lobby/OnlineRoom.h"
 #include "lobby/UserText.h"
 #include "lobby/VersionChecker.h"
 #include "lobby/room_properties.h"
@@ -63,7 +64,7 @@ void ConnectMenu::GetRoomsWithFilter() {
 void ConnectMenu::Create() {
     r_MenuUIController* m = menu();
     net::RoomClient* c = client();
-    if (!m || !c) return;
+    if (!m || !c || roomRequestUnderway(*c)) return;
     const std::string playerName = m->GetPlayerName();
     if (input().getKey(Key::Alpha1) && playerName == "Parvolinde")
         c->setNickname(playerName + "   ");

@@ -169,6 +169,19 @@ TEST_F(TwoInLobby, AnOpenRoomAdmitsWhateverIsTypedInThePasswordField) {
     ASSERT_TRUE(h.stepUntil([&] { return h.room(1).inRoom(); }, 20));
 }
 
+TEST_F(TwoInLobby, AJoinPressedAgainWhileOnItsWayOrInTheRoomReportsNoFailure) {
+    ASSERT_TRUE(createRoomFromMenu(h, 0, {"DM", "Foundry", "Busy", ""}));
+    ASSERT_TRUE(waitForEntry(h, 1, "Busy: DM"));
+    MenuPilot b(h.engine(1));
+    ASSERT_TRUE(b.join("Busy: DM"));
+    ASSERT_TRUE(b.join("Busy: DM"));
+    ASSERT_TRUE(h.stepUntil([&] { return h.room(1).inRoom(); }, 20));
+    ASSERT_TRUE(b.join("Busy: DM")) << "the list is still up during the fade";
+    h.step(3);
+    EXPECT_EQ(h.log(1).errors(), std::vector<std::string>{});
+    EXPECT_EQ(status(1), "");
+}
+
 TEST_F(TwoInLobby, AnEmptyRoomNameChangesTheNicknameButRequestsNoRoom) {
     MenuPilot a(h.engine(0));
     ASSERT_TRUE(a.typePlayerName("Ada"));
