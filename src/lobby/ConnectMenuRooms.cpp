@@ -55,10 +55,10 @@ void ConnectMenu::GetRoomsWithFilter() {
     r_MenuUIController* m = menu();
     if (!m) return;
     std::string search = m->m_SearchRoomInput ? m->m_SearchRoomInput->text() : std::string();
-    search = asciiLower(utf8::truncate(search, kMaxSearchChars));
+    search = foldCase(utf8::truncate(search, kMaxSearchChars));
     std::vector<net::RoomInfo> rooms = allRooms;
     for (const net::RoomInfo& r : rooms)
-        if (asciiLower(r.name).find(search) != std::string::npos) m->PopulateServerList(r, true);
+        if (foldCase(r.name).find(search) != std::string::npos) m->PopulateServerList(r, true);
 }
 
 void ConnectMenu::Create() {
