@@ -11,6 +11,7 @@
 #include "platform/ui/Gui.h"
 #include "platform/ui/Screen.h"
 #include "progression/PrefKeys.h"
+#include "progression/RankRange.h"
 #include "progression/m_PrefsHandler.h"
 
 namespace brix {
@@ -43,10 +44,6 @@ ConnectMenu* ConnectMenu::instance(Engine& e) {
     return e.local<Shared>().instance.get();
 }
 
-int ConnectMenu::lastKnownMaxLevel(Engine& e) {
-    return e.local<Shared>().knownMaxLevel;
-}
-
 net::RoomClient* ConnectMenu::client() const {
     NetBinding* b = NetBinding::of(engine());
     return b ? &b->client() : nullptr;
@@ -64,6 +61,8 @@ void ConnectMenu::awake() {
     Shared& s = engine().local<Shared>();
     if (ConnectMenu* old = s.instance.get(); old && old != this) engine().destroy(old);
     s.instance = this;
+    // The rank table is scene data: its range stays known after this scene, for late rewards.
+    if (!Level.empty()) RankRange::in(engine()) = RankRange::of(Level);
 }
 
 void ConnectMenu::start() {
@@ -85,7 +84,6 @@ void ConnectMenu::start() {
 void ConnectMenu::update() {
     keepConnected();
     MyLevel = applyLevelRule(prefs(), Level, MyLevel);
-    if (!Level.empty()) engine().local<Shared>().knownMaxLevel = maxLevel();
 }
 
 void ConnectMenu::keepConnected() {

@@ -47,12 +47,8 @@ public:
 
     struct Shared {
         ComponentRef<ConnectMenu> instance;
-        // The top rank of the last lobby's table; kept when the lobby scene has ended, so that
-        // a reward that completes later can still honour it (0: no lobby has run yet).
-        int knownMaxLevel = 0;
     };
     static ConnectMenu* instance(Engine& e);
-    static int lastKnownMaxLevel(Engine& e);
 
     void awake() override;
     void start() override;

@@ -243,6 +243,26 @@ TEST_F(TwoInLobby, AJoinerKeepsItsPlainNameAndTheCreatorShowsItsRank) {
     EXPECT_EQ(names, (std::vector<std::string>{"Host [4]", "Guest"}));
 }
 
+TEST_F(TwoInLobby, AStoredRankOutsideTheTableShowsAsTheNearestRankInTheNickname) {
+    struct Case {
+        int stored;
+        std::string nickname;
+    };
+    MenuPilot a(h.engine(0));
+    ASSERT_TRUE(a.typePlayerName("Ada"));
+    // At the top the lobby stores the top rank every frame, so the case above the table comes last.
+    for (const Case& c : {Case{0, "Ada [1]"}, Case{-5, "Ada [1]"}, Case{12, "Ada [10]"}}) {
+        m_PrefsHandler::SetInt(h.prefs(0), prefkeys::Level, c.stored);
+        h.step(); // the lobby reads the rank every frame
+        ASSERT_TRUE(openCreatePanel(h, 0));
+        ASSERT_TRUE(a.typeRoomName("")); // no room: only the nickname changes
+        ASSERT_TRUE(a.pressContinue());
+        EXPECT_EQ(h.room(0).nickname(), c.nickname) << "stored rank " << c.stored;
+        ASSERT_TRUE(a.backToServers());
+        h.step(2);
+    }
+}
+
 TEST_F(TwoInLobby, AModeTheMenuDoesNotOfferMakesARoomWithoutLimitsOrBots) {
     ASSERT_TRUE(openCreatePanel(h, 0));
     menuOf(h, 0)->m_GameMode = GameModes::YouVsBots;
