@@ -2,9 +2,8 @@
 // connection callbacks. Rooms (list, creation, joining, map loading) are in ConnectMenuRooms.cpp.
 #include "lobby/ConnectMenu.h"
 
-#include "lobby/MenuState.h"
+#include "lobby/LobbyMenu.h"
 #include "lobby/ServerChose.h"
-#include "menus/r_MenuUIController.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Mathf.h"
 #include "platform/net/NetBinding.h"
@@ -49,8 +48,8 @@ net::RoomClient* ConnectMenu::client() const {
     return b ? &b->client() : nullptr;
 }
 
-r_MenuUIController* ConnectMenu::menu() const {
-    return r_MenuUIController::instance(engine());
+LobbyMenu* ConnectMenu::menu() const {
+    return LobbyMenu::instance(engine());
 }
 
 int ConnectMenu::maxLevel() const {
@@ -103,7 +102,7 @@ void ConnectMenu::fixedUpdate() {
     net::RoomClient* c = client();
     if (c) allRooms = c->roomList();
     if (c && c->isConnected()) {
-        if (r_MenuUIController* m = menu()) {
+        if (LobbyMenu* m = menu()) {
             std::vector<net::RoomInfo> rooms = allRooms; // the menu may call back into GetRooms
             for (const net::RoomInfo& r : rooms)
                 if (r.playerCount == 0) m->PopulateServerList(r, true);
@@ -113,28 +112,9 @@ void ConnectMenu::fixedUpdate() {
 }
 
 void ConnectMenu::applyPanels() {
-    r_MenuUIController* m = menu();
+    LobbyMenu* m = menu();
     if (!m) return;
-    switch (m->m_State) {
-    case MenuState::Connect:
-        m->HandleMenuPan(true);
-        m->HandleCharactersPan(false);
-        m->HandleLobbyPan(false);
-        m->HandleCreateServerPan(false);
-        break;
-    case MenuState::Lobby:
-        m->HandleMenuPan(false);
-        m->HandleCharactersPan(false);
-        m->HandleLobbyPan(true);
-        m->HandleCreateServerPan(false);
-        break;
-    case MenuState::Create:
-        m->HandleMenuPan(false);
-        m->HandleCharactersPan(false);
-        m->HandleLobbyPan(false);
-        m->HandleCreateServerPan(true);
-        break;
-    }
+    m->ShowState(m->menuState());
     m->UpdateBottomTexts();
 }
 
@@ -144,7 +124,7 @@ void ConnectMenu::updateStatistics() {
         players += r.playerCount;
     Players = players;
     Rooms = static_cast<int>(allRooms.size());
-    if (r_MenuUIController* m = menu()) m->GetPlayersRooms(Players, Rooms);
+    if (LobbyMenu* m = menu()) m->GetPlayersRooms(Players, Rooms);
 }
 
 void ConnectMenu::onGUI() {
@@ -182,13 +162,13 @@ void ConnectMenu::drawFade() {
 }
 
 void ConnectMenu::showLobbyMessage(const std::string& text) {
-    if (r_MenuUIController* m = menu()) m->ShowLobbyMessage(text);
+    if (LobbyMenu* m = menu()) m->ShowLobbyMessage(text);
 }
 
 Routine ConnectMenu::RefreshServersRoutine() {
     for (;;) {
         co_await wait(m_RefreshServerTime);
-        if (r_MenuUIController* m = menu()) m->RefreshServers();
+        if (LobbyMenu* m = menu()) m->RefreshServers();
         log().info("Servers Refreshed From Connect()");
     }
 }
@@ -198,7 +178,7 @@ Routine ConnectMenu::ChangeToLobbyRoutine() {
     // A disconnection in the meantime has sent the menu back to the region choice.
     net::RoomClient* c = client();
     if (!c || !c->inLobby()) co_return;
-    if (r_MenuUIController* m = menu()) m->m_State = MenuState::Lobby;
+    if (LobbyMenu* m = menu()) m->setMenuState(MenuState::Lobby);
 }
 
 void ConnectMenu::OnJoinedLobby() {
