@@ -46,7 +46,7 @@ std::vector<Flag> simFlags(const MenuOffer* offer = nullptr) {
     };
 }
 
-// A whole-number flag whose range comes from the menu, read here and checked later.
+// A whole-number flag whose values come from the menu: read here, checked in checkAgainstMenu.
 bool wholeText(const Args& a, const char* flag, std::optional<int>& out, std::string& error) {
     auto v = a.text(flag);
     if (!v) return true;
