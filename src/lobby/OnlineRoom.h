@@ -15,14 +15,14 @@ namespace brix::lobby {
 
 // What "continue" asks for, as values read off the menu's lists.
 struct RoomChoice {
-    std::string mode;       // "GameMode"
-    std::string map;        // "MapName"
-    std::string password;   // sent with the request, kept by the service
-    std::string weapons;    // "WeaponsAllowed"
-    int killLimit = 0;      // the chosen kill-limit entry
-    int maxPlayers = 0;     // the chosen player count
-    int bots = 0;           // the chosen bot count, from the list the mode creates from
-    int32_t version = 1;    // "Version"
+    std::string mode;     // "GameMode"
+    std::string map;      // "MapName"
+    std::string password; // sent with the request, kept by the service
+    std::string weapons;  // "WeaponsAllowed"
+    int killLimit = 0;    // the chosen kill-limit entry
+    int maxPlayers = 0;   // the chosen player count
+    int bots = 0;         // the chosen bot count, from the list the mode creates from
+    int32_t version = 1;  // "Version"
 };
 
 // The create request for these choices: "MapName", "RoundKills" (per the mode's rules; none for

@@ -1,8 +1,9 @@
 // Caps and clean-up for what players type into the front end: player names, room names, room
-// passwords and the server-list search, and the case folding of the search. A field may hold any length and any bytes (broken UTF-8,
-// control characters); what reaches the settings store, the nickname, the room service and the
-// server list goes through here first, so no text can crash the menu, break a room-list line or
-// be refused by the service for its length. Used by the menu controller and the lobby.
+// passwords and the server-list search, and the case folding of that search. A field may hold any
+// length and any bytes (broken UTF-8, control characters); what reaches the settings store, the
+// nickname, the room service and the server list goes through here first, so no text can crash
+// the menu, break a room-list line or be refused by the service for its length. Used by the menu
+// controller and the lobby.
 #pragma once
 
 #include <cstddef>

@@ -350,8 +350,8 @@ void r_MenuUIController::ChangeKills(bool right) {
 }
 
 lobby::DefaultIndexes r_MenuUIController::defaultIndexes() const {
-    return {m_DefaultPlayerTDM, m_DefaultPlayerWAVE, m_DefaultBotsTDM, m_DefaultBotsWAVE, m_DefaultKillsTDM,
-            m_DefaultKillsDM};
+    return {m_DefaultPlayerTDM, m_DefaultPlayerWAVE, m_DefaultBotsTDM,
+            m_DefaultBotsWAVE,  m_DefaultKillsTDM,   m_DefaultKillsDM};
 }
 
 void r_MenuUIController::UpdateGameMode() {

@@ -7,7 +7,8 @@ namespace brix::rewards {
 
 void showVideo(Engine& e, Grant grant) {
     Engine* engine = &e;
-    AdService::of(e).showRewardedVideo([engine, grant](bool completed) { completeVideo(*engine, completed, grant); });
+    AdService::of(e).showRewardedVideo(
+        [engine, grant](bool completed) { completeVideo(*engine, completed, grant); });
 }
 
 void completeVideo(Engine& e, bool completed, Grant grant) {

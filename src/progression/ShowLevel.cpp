@@ -10,8 +10,7 @@ void ShowLevel::awake() {
 }
 
 void ShowLevel::update() {
-    if (Text* t = txt.get())
-        t->text = prefix + std::to_string(storedRank(engine())) + sufix;
+    if (Text* t = txt.get()) t->text = prefix + std::to_string(storedRank(engine())) + sufix;
 }
 
 } // namespace brix

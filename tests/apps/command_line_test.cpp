@@ -40,12 +40,33 @@ TEST(CommandLine, EveryUsageListsItsFlagsDefaultsAndWhatExistsAndExitsZero) {
     const Case cases[] = {
         {{"--help"}, {"usage: brixmoor COMMAND", "sim ", "scene ", "--help"}},
         {{"sim", "--help"},
-         {"--mode M", "--map NAME", "--clients N", "1 to 16 (default: 2)", "--bots N", "--kill-limit N",
-          "--password P", "--join-password Q", "--team T", "--seconds S", "0 to 3600 (default: 10)", "--seed N",
-          "--dt S", "0.005 to 0.1 (default: 0.02)", "--profile-dir DIR", "--data-dir DIR", "--json",
-          "\"DM\"", "\"TDM\"", "\"Wave Survival\"", "\"Zombies\"", "\"GunGame\"",
-          "maps: Warehouse, Docks, Foundry, Royale", "(default: the menu's, Wave Survival)", "(default: the menu's, Warehouse)",
-          "players 2, 4, 6, 8; bots 4, 6, 8, 10, 12, 16; no kill limit", "exit status"}},
+         {"--mode M",
+          "--map NAME",
+          "--clients N",
+          "1 to 16 (default: 2)",
+          "--bots N",
+          "--kill-limit N",
+          "--password P",
+          "--join-password Q",
+          "--team T",
+          "--seconds S",
+          "0 to 3600 (default: 10)",
+          "--seed N",
+          "--dt S",
+          "0.005 to 0.1 (default: 0.02)",
+          "--profile-dir DIR",
+          "--data-dir DIR",
+          "--json",
+          "\"DM\"",
+          "\"TDM\"",
+          "\"Wave Survival\"",
+          "\"Zombies\"",
+          "\"GunGame\"",
+          "maps: Warehouse, Docks, Foundry, Royale",
+          "(default: the menu's, Wave Survival)",
+          "(default: the menu's, Warehouse)",
+          "players 2, 4, 6, 8; bots 4, 6, 8, 10, 12, 16; no kill limit",
+          "exit status"}},
         {{"scene", "--help"},
          {"usage: brixmoor scene NAME", "--frames N", "0 to 10000000 (default: 60)", "--seed N", "--dt S",
           "--profile-dir DIR", "--data-dir DIR", "scenes: ", "Main", "MainSP", "Warehouse", "exit status"}},
@@ -70,8 +91,8 @@ TEST(CommandLine, NoCommandOrAnUnknownOneShowsTheUsageAndExitsTwo) {
 
 TEST(CommandLine, TheFrontEndSceneConnectsToTheInProcessRoomService) {
     const std::string dir = profile("scene");
-    CliRun r = brixmoor({"scene", "Main", "--frames", "120", "--profile-dir", dir, "--data-dir",
-                      frontEndDataDir().string()});
+    CliRun r = brixmoor(
+        {"scene", "Main", "--frames", "120", "--profile-dir", dir, "--data-dir", frontEndDataDir().string()});
     std::filesystem::remove_all(dir);
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("Joined master server"), std::string::npos) << r.out;

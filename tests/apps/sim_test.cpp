@@ -139,7 +139,8 @@ TEST(Sim, BadFlagValuesAreRefusedBeforeAnythingRunsWithTheRangeInTheFlagsType) {
         {{"--clients", "0x2"}, "--clients expects a whole number"},
         // The default mode's largest room holds 8: known from the menu's data, before any client runs.
         {{"--clients", "16"}, "--clients must be between 1 and 8 for Wave Survival"},
-        {{"--mode", "Wave Survival", "--clients", "12"}, "--clients must be between 1 and 8 for Wave Survival"},
+        {{"--mode", "Wave Survival", "--clients", "12"},
+         "--clients must be between 1 and 8 for Wave Survival"},
         {{"--mode", "CTF"}, "--mode must be one of"},
         {{"--seconds", "-1"}, "--seconds must be between 0 and 3600, got -1"},
         {{"--seconds", "0x10"}, "--seconds expects a decimal number such as 2.5, got '0x10'"},
@@ -172,7 +173,8 @@ TEST(Sim, TheRunFailsOnAnErrorNoFlagAskedFor) {
     const std::filesystem::path file =
         std::filesystem::temp_directory_path() / ("brix-sim-not-a-dir-" + std::to_string(::getpid()));
     std::ofstream(file) << "x";
-    SimRun r = sim({"--clients", "1", "--seconds", "0", "--profile-dir", (file / "profiles").string(), "--json"});
+    SimRun r =
+        sim({"--clients", "1", "--seconds", "0", "--profile-dir", (file / "profiles").string(), "--json"});
     SimRun lines = sim({"--clients", "1", "--seconds", "0", "--profile-dir", (file / "profiles").string()});
     std::filesystem::remove(file);
     EXPECT_EQ(r.status, 1);

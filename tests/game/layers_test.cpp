@@ -53,11 +53,11 @@ std::vector<std::string> violations(const fs::path& src, const std::map<std::str
                 if (!std::regex_search(text, m, include)) continue;
                 auto target = levels.find(m[1]);
                 if (target == levels.end()) continue; // a folder of its own (apps/brixmoor/...)
-                const bool up = own->second == kPlatform ? target->second != kPlatform
-                                                         : target->second > own->second;
+                const bool up =
+                    own->second == kPlatform ? target->second != kPlatform : target->second > own->second;
                 if (up)
-                    out.push_back(fs::relative(f.path(), src.parent_path()).string() + ":" + std::to_string(n) +
-                                  ": includes " + std::string(m[1]) + "/ (" +
+                    out.push_back(fs::relative(f.path(), src.parent_path()).string() + ":" +
+                                  std::to_string(n) + ": includes " + std::string(m[1]) + "/ (" +
                                   (own->second == kPlatform ? "game code" : "a higher level") + ")");
             }
         }
@@ -89,7 +89,8 @@ TEST(Layers, TheCheckCatchesUpwardIncludes) {
     write("src/menus/Z.h", "#include \"lobby/X.h\"\n#include <menus/angle.h>\n");
     write("src/progression/Y.h", "#include \"Local.h\"\n");
     write("src/extra/E.h", "");
-    const std::map<std::string, int> levels = {{"platform", 0}, {"progression", 1}, {"lobby", 2}, {"menus", 3}};
+    const std::map<std::string, int> levels = {
+        {"platform", 0}, {"progression", 1}, {"lobby", 2}, {"menus", 3}};
     std::vector<std::string> found = violations(root / "src", levels);
     fs::remove_all(root);
     std::sort(found.begin(), found.end());

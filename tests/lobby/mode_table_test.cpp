@@ -45,7 +45,8 @@ TEST(ModeTable, EachModesChoicesMakeItsRoomTableAndDefaults) {
         EXPECT_EQ(p.at(RoomProps::MapName), Value("Docks"));
         EXPECT_EQ(p.at(RoomProps::Version), Value(int32_t(3)));
         EXPECT_EQ(p.at(RoomProps::WeaponsAllowed), Value("[WEP01]"));
-        EXPECT_EQ(net::findProperty(p, RoomProps::Password), nullptr) << "the password stays with the service";
+        EXPECT_EQ(net::findProperty(p, RoomProps::Password), nullptr)
+            << "the password stays with the service";
         EXPECT_EQ(o.password, "pw");
         EXPECT_EQ(o.maxPlayers, c.maxPlayers) << c.mode;
         EXPECT_EQ(o.lobbyKeys, onlineLobbyKeys());
@@ -54,7 +55,8 @@ TEST(ModeTable, EachModesChoicesMakeItsRoomTableAndDefaults) {
         const ModeRules* rules = modeRules(c.mode);
         ASSERT_NE(rules, nullptr) << c.mode;
         ModeDefaults d = modeDefaults(rules, indexes);
-        EXPECT_EQ(std::tie(d.players, d.bots, d.kills), std::tie(c.defaults.players, c.defaults.bots, c.defaults.kills))
+        EXPECT_EQ(std::tie(d.players, d.bots, d.kills),
+                  std::tie(c.defaults.players, c.defaults.bots, c.defaults.kills))
             << c.mode;
         EXPECT_EQ(rules->killRow, c.killRow) << c.mode;
         EXPECT_EQ(rules->counts, c.shown) << c.mode;

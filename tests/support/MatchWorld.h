@@ -2,7 +2,8 @@
 // join rooms through the RoomClient API with the room table the front end's own rules write
 // (lobby::onlineRoomOptions), and load the room's map when the room is joined (pausing the
 // dispatch as the front end does). The front-end scenes "Main" and "MainSP" are stand-ins here,
-// so a return to the front end is seen without running the lobby. Reach the match objects of each client through rmm(), hud(), feed().
+// so a return to the front end is seen without running the lobby. Reach the match objects of each client
+// through rmm(), hud(), feed().
 #pragma once
 
 #include "lobby/room_properties.h"

@@ -20,15 +20,13 @@ Flag Flag::toggle(std::string name, std::string help) {
     return f;
 }
 
-Flag Flag::whole(std::string name, std::string value, std::string help, int64_t lo, int64_t hi,
-                 int64_t def) {
+Flag Flag::whole(std::string name, std::string value, std::string help, int64_t lo, int64_t hi, int64_t def) {
     Flag f = text(std::move(name), std::move(value), std::move(help), std::to_string(def));
     f.kind = Kind::Whole, f.wholeLo = lo, f.wholeHi = hi;
     return f;
 }
 
-Flag Flag::decimal(std::string name, std::string value, std::string help, double lo, double hi,
-                   double def) {
+Flag Flag::decimal(std::string name, std::string value, std::string help, double lo, double hi, double def) {
     Flag f = text(std::move(name), std::move(value), std::move(help), decimalText(def));
     f.kind = Kind::Decimal, f.decimalLo = lo, f.decimalHi = hi;
     return f;
@@ -125,7 +123,8 @@ void Args::check(const Flag& f, const std::string& v) {
     if (f.kind == Flag::Kind::Whole) {
         int64_t x = 0;
         auto [p, ec] = std::from_chars(begin, end, x, 10);
-        if (ec == std::errc::result_out_of_range || (ec == std::errc() && p == end && (x < f.wholeLo || x > f.wholeHi)))
+        if (ec == std::errc::result_out_of_range ||
+            (ec == std::errc() && p == end && (x < f.wholeLo || x > f.wholeHi)))
             return fail(f.name + " must be between " + std::to_string(f.wholeLo) + " and " +
                         std::to_string(f.wholeHi) + ", got " + v);
         if (ec != std::errc() || p != end) return fail(f.name + " expects a whole number, got '" + v + "'");

@@ -21,8 +21,8 @@ struct Flag {
     std::string help;         // what it sets
     std::string shownDefault; // printed after "default: " (empty: nothing printed)
     Kind kind = Kind::Text;
-    int64_t wholeLo = 0, wholeHi = 0;       // Whole: the range, both ends included
-    double decimalLo = 0, decimalHi = 0;    // Decimal: likewise
+    int64_t wholeLo = 0, wholeHi = 0;    // Whole: the range, both ends included
+    double decimalLo = 0, decimalHi = 0; // Decimal: likewise
 
     static Flag text(std::string name, std::string value, std::string help, std::string shownDefault);
     static Flag toggle(std::string name, std::string help);

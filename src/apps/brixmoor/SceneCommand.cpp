@@ -36,14 +36,16 @@ std::vector<std::string> scenesIn(const std::filesystem::path& dataDir) {
 }
 
 std::string sceneUsage(const std::filesystem::path& dataDir) {
-    std::string s = "usage: brixmoor scene NAME [flags]\n"
-                    "Loads scene NAME headless with an in-process room service, runs it for the given frames\n"
-                    "and prints its log; errors also go to stderr.\n\nflags:\n" +
-                    flagLines(sceneFlags());
+    std::string s =
+        "usage: brixmoor scene NAME [flags]\n"
+        "Loads scene NAME headless with an in-process room service, runs it for the given frames\n"
+        "and prints its log; errors also go to stderr.\n\nflags:\n" +
+        flagLines(sceneFlags());
     std::string scenes;
     for (const std::string& n : scenesIn(dataDir))
         scenes += (scenes.empty() ? "" : ", ") + n;
-    s += "\nscenes: " + (scenes.empty() ? "none found under " + (dataDir / "scenes").string() : scenes) + "\n";
+    s +=
+        "\nscenes: " + (scenes.empty() ? "none found under " + (dataDir / "scenes").string() : scenes) + "\n";
     s += "\nexit status: 0 when the scene ran without an error in its log, 1 otherwise, 2 for a bad\n"
          "flag or value.\n";
     return s;
@@ -60,7 +62,8 @@ int runSceneCommand(const std::vector<std::string>& argv, std::ostream& out, std
     }
     std::string problem = args.error();
     if (problem.empty() && args.positional().size() != 1) problem = "expects one scene name";
-    if (problem.empty() && args.text("--profile-dir") == std::string()) problem = "--profile-dir needs a directory";
+    if (problem.empty() && args.text("--profile-dir") == std::string())
+        problem = "--profile-dir needs a directory";
     if (problem.empty() && args.text("--data-dir") == std::string()) problem = "--data-dir needs a directory";
     if (!problem.empty()) {
         err << "brixmoor scene: " << problem << "\n(brixmoor scene --help lists the flags and scenes)\n";
@@ -87,7 +90,8 @@ int runSceneCommand(const std::vector<std::string>& argv, std::ostream& out, std
     for (int64_t i = 1; i < frames; ++i)
         group.step();
     for (const LogEntry& l : e.log().entries())
-        out << "[frame " << l.frame << "] " << (l.level == LogLevel::Error ? "error: " : "") << l.text << "\n";
+        out << "[frame " << l.frame << "] " << (l.level == LogLevel::Error ? "error: " : "") << l.text
+            << "\n";
     out << "scene " << name << ": " << group.frames() << " frames, " << e.time().time << " s\n";
     for (const std::string& error : e.log().errors())
         err << "brixmoor scene: error: " << error << "\n";

@@ -120,21 +120,22 @@ SimRunner::Outcome SimRunner::chooseOptions() {
     for (int s : m->playerCounts(rules->counts))
         if (s >= options_.clients) fitting.push_back(s);
     if (fitting.empty() || !p.choosePlayers(*std::min_element(fitting.begin(), fitting.end())))
-        return failed("client 1: no room size for " + std::to_string(options_.clients) + " players: " +
-                      p.problem());
+        return failed("client 1: no room size for " + std::to_string(options_.clients) +
+                      " players: " + p.problem());
 
     if (options_.bots) {
         // The room's count; the stepper shows the mode's own list at the same step ("Zombies"
         // shows the normal list and creates from the survival one).
         const std::vector<int>& created = m->botCounts(rules->botsCreated);
         const std::vector<int>& steps = m->botCounts(rules->counts);
-        const size_t at = static_cast<size_t>(std::find(created.begin(), created.end(), *options_.bots) -
-                                              created.begin());
+        const size_t at =
+            static_cast<size_t>(std::find(created.begin(), created.end(), *options_.bots) - created.begin());
         if (at >= steps.size() || !p.chooseBots(steps[at]))
             return failed("client 1: the bot stepper offers no step for " + std::to_string(*options_.bots) +
                           " bots: " + p.problem());
     }
-    if (options_.killLimit && !p.chooseKillLimit(*options_.killLimit)) return failed("client 1: " + p.problem());
+    if (options_.killLimit && !p.chooseKillLimit(*options_.killLimit))
+        return failed("client 1: " + p.problem());
     if (!options_.password.empty() && !p.typeRoomPassword(options_.password))
         return failed("client 1: " + p.problem());
 
@@ -142,7 +143,8 @@ SimRunner::Outcome SimRunner::chooseOptions() {
     const lobby::RoomChoice choice = m->roomChoice();
     say(1, "create room " + inQuotes(m->GetRoomName()) + ": mode " + mode_ + ", map " + map_ + ", " +
                std::to_string(choice.maxPlayers) + " players, " + std::to_string(choice.bots) + " bots, " +
-               (rules->killRow ? "kill limit " + std::to_string(choice.killLimit) : std::string("no kill limit")) +
+               (rules->killRow ? "kill limit " + std::to_string(choice.killLimit)
+                               : std::string("no kill limit")) +
                ", " + (options_.password.empty() ? "no password" : "password set"));
     return Outcome::Done;
 }

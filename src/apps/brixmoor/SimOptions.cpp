@@ -19,13 +19,16 @@ std::vector<Flag> simFlags(const MenuOffer* offer = nullptr) {
     const SimOptions d;
     const std::string menus = "the menu's";
     return {
-        Flag::text("--mode", "M", "game mode, one of the modes below", offer ? menus + ", " + offer->defaultMode : menus),
-        Flag::text("--map", "NAME", "map, one of the maps below", offer ? menus + ", " + offer->defaultMap : menus),
+        Flag::text("--mode", "M", "game mode, one of the modes below",
+                   offer ? menus + ", " + offer->defaultMode : menus),
+        Flag::text("--map", "NAME", "map, one of the maps below",
+                   offer ? menus + ", " + offer->defaultMap : menus),
         Flag::whole("--clients", "N", "client programs; at most the largest room of the mode", 1,
                     kMaxSimClients, d.clients),
         Flag::text("--bots", "N", "the room's bots (\"MaxZombies\"), one the mode offers", "the menu's"),
-        Flag::text("--kill-limit", "N", "the room's kill limit, one the menu offers; not in GunGame and "
-                                        "Wave Survival",
+        Flag::text("--kill-limit", "N",
+                   "the room's kill limit, one the menu offers; not in GunGame and "
+                   "Wave Survival",
                    "the menu's"),
         Flag::text("--password", "P",
                    "the room's password, at most " + std::to_string(lobby::kMaxPasswordChars) + " characters",
@@ -176,7 +179,8 @@ bool checkAgainstMenu(const SimOptions& o, const MenuOffer& offer, std::string& 
         return false;
     }
     if (o.killLimit && !contains(offer.kills, *o.killLimit)) {
-        error = "--kill-limit: the menu offers " + listText(offer.kills) + "; got " + std::to_string(*o.killLimit);
+        error = "--kill-limit: the menu offers " + listText(offer.kills) + "; got " +
+                std::to_string(*o.killLimit);
         return false;
     }
     return true;

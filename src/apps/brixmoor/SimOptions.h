@@ -17,7 +17,7 @@ struct SimOptions {
     std::optional<std::string> mode; // none: the menu's default
     std::optional<std::string> map;  // none: the menu's default
     int clients = 2;
-    std::optional<int> bots;         // the room's "MaxZombies"; none: the menu's default
+    std::optional<int> bots; // the room's "MaxZombies"; none: the menu's default
     std::optional<int> killLimit;
     std::string password;
     std::optional<std::string> joinPassword; // none: the room's password

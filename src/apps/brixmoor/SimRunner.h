@@ -86,9 +86,9 @@ private:
     SimReport report_;
     // What the front-end steps learned on the way.
     std::string mode_, map_, roomName_;
-    std::vector<int> joinState_;          // per client: 0 waiting for the entry, 1 clicked, 2 in, 3 refused
-    std::vector<std::string> chosenTeam_; // per client: the team its button joined ("" = none)
-    std::vector<size_t> joinErrorsBefore_;  // per client: its log's error count when its join began
+    std::vector<int> joinState_;           // per client: 0 waiting for the entry, 1 clicked, 2 in, 3 refused
+    std::vector<std::string> chosenTeam_;  // per client: the team its button joined ("" = none)
+    std::vector<size_t> joinErrorsBefore_; // per client: its log's error count when its join began
     std::vector<std::pair<size_t, size_t>> expectedErrors_; // per client: [first, last) asked for
 };
 
