@@ -38,7 +38,9 @@ TEST(CommandLine, EveryUsageListsItsFlagsDefaultsAndWhatExistsAndExitsZero) {
         std::vector<std::string> shown;
     };
     const Case cases[] = {
-        {{"--help"}, {"usage: brixmoor COMMAND", "sim ", "scene ", "--help"}},
+        {{"--help"},
+         {"usage: brixmoor COMMAND", "usage: brixmoor sim", "--clients N", "\"Wave Survival\"",
+          "maps: Warehouse, Docks, Foundry, Royale", "usage: brixmoor scene NAME", "--frames N", "scenes: "}},
         {{"sim", "--help"},
          {"--mode M",
           "--map NAME",

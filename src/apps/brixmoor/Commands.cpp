@@ -1,5 +1,8 @@
 #include "Commands.h"
 
+#include "MenuOffer.h"
+#include "SimOptions.h"
+
 namespace brix::app {
 
 namespace {
@@ -10,7 +13,7 @@ const char* const kUsage =
     "  sim     play a match headless: client programs on an in-process room service create and\n"
     "          join a room through the menu, pick teams and play for a simulated time\n"
     "  scene   load one scene headless with an in-process room service, run it and print its log\n"
-    "brixmoor COMMAND --help lists a command's flags, their defaults, and the modes, maps and scenes.\n";
+    "brixmoor COMMAND --help shows one command's usage.\n";
 
 } // namespace
 
@@ -22,7 +25,10 @@ int runCommand(const std::vector<std::string>& args, std::ostream& out, std::ost
     const std::string& command = args.front();
     const std::vector<std::string> rest(args.begin() + 1, args.end());
     if (command == "--help" || command == "-h" || command == "help") {
-        out << kUsage;
+        // Everything at once: both commands' flags, the modes, maps and scenes of the game's data.
+        std::string why;
+        std::optional<MenuOffer> offer = readMenuOffer(BRIX_DATA_DIR, why);
+        out << kUsage << "\n" << simUsage(offer ? &*offer : nullptr) << "\n" << sceneUsage(BRIX_DATA_DIR);
         return 0;
     }
     if (command == "sim") return runSimCommand(rest, out, err);

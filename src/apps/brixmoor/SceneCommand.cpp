@@ -35,6 +35,8 @@ std::vector<std::string> scenesIn(const std::filesystem::path& dataDir) {
     return names;
 }
 
+} // namespace
+
 std::string sceneUsage(const std::filesystem::path& dataDir) {
     std::string s =
         "usage: brixmoor scene NAME [flags]\n"
@@ -50,8 +52,6 @@ std::string sceneUsage(const std::filesystem::path& dataDir) {
          "flag or value.\n";
     return s;
 }
-
-} // namespace
 
 int runSceneCommand(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
     Args args(argv, sceneFlags());
