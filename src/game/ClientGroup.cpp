@@ -13,6 +13,7 @@ ClientGroup::ClientGroup(ClientGroupOptions options)
         c.registry = options_.registry;
         c.echo = options_.echo;
         if (options_.profileRoot) c.profileDir = *options_.profileRoot / ("client-" + std::to_string(i + 1));
+        if (options_.soleProfile && options_.clients == 1) c.profileDir = *options_.soleProfile;
         clients_.push_back(std::make_unique<ClientProgram>(c));
     }
 }

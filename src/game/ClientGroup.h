@@ -21,6 +21,8 @@ struct ClientGroupOptions {
     const ComponentRegistry* registry = nullptr; // none = the game's
     // Client k (1-based) keeps its settings in profileRoot/client-k; none = in memory.
     std::optional<std::filesystem::path> profileRoot;
+    // A group of one may keep its settings in this folder itself instead (a player's profile).
+    std::optional<std::filesystem::path> soleProfile;
     std::ostream* echo = nullptr;
 };
 

@@ -2,15 +2,15 @@
 // connection callbacks. Rooms (list, creation, joining, map loading) are in ConnectMenuRooms.cpp.
 #include "lobby/ConnectMenu.h"
 
-#include "lobby/MenuState.h"
+#include "lobby/LobbyMenu.h"
 #include "lobby/ServerChose.h"
-#include "menus/r_MenuUIController.h"
 #include "platform/core/Engine.h"
 #include "platform/math/Mathf.h"
 #include "platform/net/NetBinding.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Screen.h"
 #include "progression/PrefKeys.h"
+#include "progression/RankRange.h"
 #include "progression/m_PrefsHandler.h"
 
 namespace brix {
@@ -43,17 +43,13 @@ ConnectMenu* ConnectMenu::instance(Engine& e) {
     return e.local<Shared>().instance.get();
 }
 
-int ConnectMenu::lastKnownMaxLevel(Engine& e) {
-    return e.local<Shared>().knownMaxLevel;
-}
-
 net::RoomClient* ConnectMenu::client() const {
     NetBinding* b = NetBinding::of(engine());
     return b ? &b->client() : nullptr;
 }
 
-r_MenuUIController* ConnectMenu::menu() const {
-    return r_MenuUIController::instance(engine());
+LobbyMenu* ConnectMenu::menu() const {
+    return LobbyMenu::instance(engine());
 }
 
 int ConnectMenu::maxLevel() const {
@@ -64,6 +60,8 @@ void ConnectMenu::awake() {
     Shared& s = engine().local<Shared>();
     if (ConnectMenu* old = s.instance.get(); old && old != this) engine().destroy(old);
     s.instance = this;
+    // The rank table is scene data: its range stays known after this scene, for late rewards.
+    if (!Level.empty()) RankRange::in(engine()) = RankRange::of(Level);
 }
 
 void ConnectMenu::start() {
@@ -85,7 +83,6 @@ void ConnectMenu::start() {
 void ConnectMenu::update() {
     keepConnected();
     MyLevel = applyLevelRule(prefs(), Level, MyLevel);
-    if (!Level.empty()) engine().local<Shared>().knownMaxLevel = maxLevel();
 }
 
 void ConnectMenu::keepConnected() {
@@ -105,7 +102,7 @@ void ConnectMenu::fixedUpdate() {
     net::RoomClient* c = client();
     if (c) allRooms = c->roomList();
     if (c && c->isConnected()) {
-        if (r_MenuUIController* m = menu()) {
+        if (LobbyMenu* m = menu()) {
             std::vector<net::RoomInfo> rooms = allRooms; // the menu may call back into GetRooms
             for (const net::RoomInfo& r : rooms)
                 if (r.playerCount == 0) m->PopulateServerList(r, true);
@@ -115,28 +112,9 @@ void ConnectMenu::fixedUpdate() {
 }
 
 void ConnectMenu::applyPanels() {
-    r_MenuUIController* m = menu();
+    LobbyMenu* m = menu();
     if (!m) return;
-    switch (m->m_State) {
-    case MenuState::Connect:
-        m->HandleMenuPan(true);
-        m->HandleCharactersPan(false);
-        m->HandleLobbyPan(false);
-        m->HandleCreateServerPan(false);
-        break;
-    case MenuState::Lobby:
-        m->HandleMenuPan(false);
-        m->HandleCharactersPan(false);
-        m->HandleLobbyPan(true);
-        m->HandleCreateServerPan(false);
-        break;
-    case MenuState::Create:
-        m->HandleMenuPan(false);
-        m->HandleCharactersPan(false);
-        m->HandleLobbyPan(false);
-        m->HandleCreateServerPan(true);
-        break;
-    }
+    m->ShowState(m->menuState());
     m->UpdateBottomTexts();
 }
 
@@ -146,7 +124,7 @@ void ConnectMenu::updateStatistics() {
         players += r.playerCount;
     Players = players;
     Rooms = static_cast<int>(allRooms.size());
-    if (r_MenuUIController* m = menu()) m->GetPlayersRooms(Players, Rooms);
+    if (LobbyMenu* m = menu()) m->GetPlayersRooms(Players, Rooms);
 }
 
 void ConnectMenu::onGUI() {
@@ -184,13 +162,13 @@ void ConnectMenu::drawFade() {
 }
 
 void ConnectMenu::showLobbyMessage(const std::string& text) {
-    if (r_MenuUIController* m = menu()) m->ShowLobbyMessage(text);
+    if (LobbyMenu* m = menu()) m->ShowLobbyMessage(text);
 }
 
 Routine ConnectMenu::RefreshServersRoutine() {
     for (;;) {
         co_await wait(m_RefreshServerTime);
-        if (r_MenuUIController* m = menu()) m->RefreshServers();
+        if (LobbyMenu* m = menu()) m->RefreshServers();
         log().info("Servers Refreshed From Connect()");
     }
 }
@@ -200,7 +178,7 @@ Routine ConnectMenu::ChangeToLobbyRoutine() {
     // A disconnection in the meantime has sent the menu back to the region choice.
     net::RoomClient* c = client();
     if (!c || !c->inLobby()) co_return;
-    if (r_MenuUIController* m = menu()) m->m_State = MenuState::Lobby;
+    if (LobbyMenu* m = menu()) m->setMenuState(MenuState::Lobby);
 }
 
 void ConnectMenu::OnJoinedLobby() {

@@ -3,7 +3,7 @@
 // menu state, keeps the room list and fills the server list, creates online rooms from the
 // menu's choices and, once a room is joined, pauses the network dispatch, fades out and loads
 // the room's map scene. One per front-end scene ("Main"), reachable through instance(); the menu
-// controller, the server list and the reward videos call it.
+// controller and the server list call it, and it reaches the menu as its LobbyMenu.
 #pragma once
 
 #include "platform/core/ComponentType.h"
@@ -18,7 +18,7 @@
 namespace brix {
 
 class Engine;
-class r_MenuUIController;
+class LobbyMenu;
 namespace net {
 class RoomClient;
 }
@@ -47,12 +47,8 @@ public:
 
     struct Shared {
         ComponentRef<ConnectMenu> instance;
-        // The top rank of the last lobby's table; kept when the lobby scene has ended, so that
-        // a reward that completes later can still honour it (0: no lobby has run yet).
-        int knownMaxLevel = 0;
     };
     static ConnectMenu* instance(Engine& e);
-    static int lastKnownMaxLevel(Engine& e);
 
     void awake() override;
     void start() override;
@@ -83,7 +79,7 @@ public:
 
 private:
     net::RoomClient* client() const;
-    r_MenuUIController* menu() const;
+    LobbyMenu* menu() const;
     void keepConnected();
     void applyPanels();
     void updateStatistics();

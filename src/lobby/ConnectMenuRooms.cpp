@@ -1,13 +1,13 @@
 // ConnectMenu: the room list, online room creation, the join outcomes and the map load.
 #include "lobby/ConnectMenu.h"
 
+#include "lobby/LobbyMenu.h"
+#include "lobby/OnlineRoom.h"
 #include "lobby/UserText.h"
 #include "lobby/VersionChecker.h"
 #include "lobby/room_properties.h"
-#include "menus/r_MenuUIController.h"
 #include "platform/core/Engine.h"
 #include "platform/net/NetBinding.h"
-#include "platform/ui/InputField.h"
 #include "platform/ui/Utf8.h"
 
 namespace brix {
@@ -15,18 +15,6 @@ namespace brix {
 using namespace lobby;
 
 namespace {
-
-// The entry `index` of a scene's option list; a bad index takes the nearest entry, an empty list 0.
-int optionAt(const std::vector<int>& list, int index) {
-    if (list.empty()) return 0;
-    if (index < 0) index = 0;
-    if (static_cast<size_t>(index) >= list.size()) index = static_cast<int>(list.size()) - 1;
-    return list[static_cast<size_t>(index)];
-}
-
-bool isShootingMode(const std::string& mode) {
-    return mode == GameModes::DM || mode == GameModes::TDM || mode == GameModes::GunGame;
-}
 
 std::string failureReason(const Value& failure) {
     if (const Value::Array* a = failure.get<Value::Array>())
@@ -39,7 +27,7 @@ std::string failureReason(const Value& failure) {
 
 void ConnectMenu::GetRooms() {
     net::RoomClient* c = client();
-    r_MenuUIController* m = menu();
+    LobbyMenu* m = menu();
     if (!c || !m || !c->isConnected() || allRooms.empty()) return;
     std::vector<net::RoomInfo> rooms = allRooms; // a full refresh may run from inside
     for (const net::RoomInfo& r : rooms) {
@@ -51,58 +39,32 @@ void ConnectMenu::GetRooms() {
 }
 
 void ConnectMenu::GetRoomsWithFilter() {
-    r_MenuUIController* m = menu();
+    LobbyMenu* m = menu();
     if (!m) return;
-    std::string search = m->m_SearchRoomInput ? m->m_SearchRoomInput->text() : std::string();
-    search = asciiLower(utf8::truncate(search, kMaxSearchChars));
+    const std::string search = foldCase(utf8::truncate(m->searchText(), kMaxSearchChars));
     std::vector<net::RoomInfo> rooms = allRooms;
     for (const net::RoomInfo& r : rooms)
-        if (asciiLower(r.name).find(search) != std::string::npos) m->PopulateServerList(r, true);
+        if (foldCase(r.name).find(search) != std::string::npos) m->PopulateServerList(r, true);
 }
 
 void ConnectMenu::Create() {
-    r_MenuUIController* m = menu();
+    LobbyMenu* m = menu();
     net::RoomClient* c = client();
-    if (!m || !c) return;
+    if (!m || !c || roomRequestUnderway(*c)) return;
     const std::string playerName = m->GetPlayerName();
     if (input().getKey(Key::Alpha1) && playerName == "Parvolinde")
         c->setNickname(playerName + "   ");
     else
         c->setNickname(creatorNickname(playerName, MyLevel));
 
-    const std::string mode = m->m_GameMode;
-    net::RoomOptions options;
-    net::PropertyTable& props = options.properties;
-    props[RoomProps::MapName] = Value(m->selectedMapName());
-    if (isShootingMode(mode) || mode == GameModes::Zombies)
-        props[RoomProps::RoundKills] = Value(static_cast<int32_t>(optionAt(m->MaxKills, m->KillsToWin)));
-    else if (mode == GameModes::WaveSurvival)
-        props[RoomProps::RoundKills] = Value(kWaveSurvivalRoundKills);
-    props[RoomProps::GameMode] = Value(mode);
-    // The password goes with the request and stays with the service; the room table never holds it.
-    options.password = cleanPassword(m->GetPassword());
-    props[RoomProps::Version] = Value(VersionChecker::versionOf(engine()));
-    if (isShootingMode(mode))
-        props[RoomProps::MaxZombies] = botCountValue(optionAt(m->MaxBotsNormal, m->Bots));
-    else if (mode == GameModes::WaveSurvival || mode == GameModes::Zombies)
-        props[RoomProps::MaxZombies] = botCountValue(optionAt(m->MaxBotsSurvival, m->Bots));
-    props[RoomProps::WeaponsAllowed] = Value(m->GetGunsAllowed());
-    options.lobbyKeys = onlineLobbyKeys();
-
+    RoomChoice choice = m->roomChoice();
+    choice.version = VersionChecker::versionOf(engine());
+    const net::RoomOptions options = onlineRoomOptions(choice);
     const std::string roomName = cleanRoomName(m->GetRoomName());
     if (roomName.empty()) return;
 
-    if (isShootingMode(mode) || mode == GameModes::Zombies)
-        options.maxPlayers = optionAt(m->MaxPlayersNormal, m->Players);
-    else if (mode == GameModes::WaveSurvival)
-        options.maxPlayers = optionAt(m->MaxPlayersSurvival, m->Players);
-    else
-        options.maxPlayers = 0;
-    options.open = true;
-    options.visible = true;
-    options.cleanupOnLeave = true;
     m->ShowLobbyMessage({});
-    if (!c->createRoom(roomRequestName(roomName, mode), options)) {
+    if (!c->createRoom(roomRequestName(roomName, choice.mode), options)) {
         log().error("Failed on creating room");
         showLobbyMessage("Could not create the room: " + c->lastError());
     }
@@ -111,7 +73,7 @@ void ConnectMenu::Create() {
 void ConnectMenu::OnJoinedRoom() {
     net::RoomClient* c = client();
     if (!c || !c->room()) return;
-    r_MenuUIController* m = menu();
+    LobbyMenu* m = menu();
     log().info("Joined room: " + (m ? m->GetRoomName() : std::string()));
     connectingToRoom = true;
     const std::string* map = net::propertyAs<std::string>(c->room()->properties(), RoomProps::MapName);

@@ -1,6 +1,6 @@
-// The front-end menu state: which panel group the lobby shows. Held by the menu controller
-// (r_MenuUIController::m_State), set by ConnectMenu (lobby joined), the menu's buttons and the
-// region chooser (disconnection).
+// The front-end menu state: which panel group the lobby shows. Held by the front end's menu
+// (LobbyMenu), set by ConnectMenu (lobby joined), the menu's buttons and the region chooser
+// (disconnection); the menu's ShowState shows the panels of a state.
 #pragma once
 
 namespace brix {

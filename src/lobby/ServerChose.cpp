@@ -1,7 +1,6 @@
 #include "lobby/ServerChose.h"
 
-#include "lobby/MenuState.h"
-#include "menus/r_MenuUIController.h"
+#include "lobby/LobbyMenu.h"
 #include "platform/core/Engine.h"
 #include "platform/net/NetBinding.h"
 #include "progression/PrefKeys.h"
@@ -39,12 +38,9 @@ void ServerChose::chooseserverondisconect(Engine& e) {
 
 void ServerChose::awake() {
     NetBinding* b = NetBinding::of(engine());
-    r_MenuUIController* m = r_MenuUIController::instance(engine());
+    LobbyMenu* m = LobbyMenu::instance(engine());
     if (!b || !m || !b->client().isConnected()) return;
-    m->HandleLobbyPan(true);
-    m->HandleMenuPan(false);
-    m->HandleCharactersPan(false);
-    m->HandleCreateServerPan(false);
+    m->ShowState(MenuState::Lobby);
 }
 
 void ServerChose::update() {
@@ -110,12 +106,9 @@ void ServerChose::CloseCharacterMenu() {
 }
 
 void ServerChose::OnDisconnected(int32_t) {
-    if (r_MenuUIController* m = r_MenuUIController::instance(engine())) {
-        m->HandleMenuPan(true);
-        m->HandleCharactersPan(false);
-        m->HandleLobbyPan(false);
-        m->HandleCreateServerPan(false);
-        m->m_State = MenuState::Connect;
+    if (LobbyMenu* m = LobbyMenu::instance(engine())) {
+        m->ShowState(MenuState::Connect);
+        m->setMenuState(MenuState::Connect);
         m->ClearServers();
     }
     if (GameObject* l = lob.get()) l->setActive(false);

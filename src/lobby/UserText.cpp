@@ -3,6 +3,10 @@
 #include "platform/net/NetLimits.h"
 #include "platform/ui/Utf8.h"
 
+#include <utf8proc.h>
+
+#include <cstdlib>
+
 namespace brix::lobby {
 
 std::string cutToBytes(std::string_view text, size_t maxBytes) {
@@ -50,11 +54,33 @@ std::string roomRequestName(std::string_view roomName, std::string_view mode) {
     return name + suffix;
 }
 
-std::string asciiLower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out)
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+namespace {
+
+// NFKC case folding; false when the library refuses the text (it is not valid UTF-8).
+bool fold(std::string_view text, std::string& out) {
+    utf8proc_uint8_t* folded = nullptr;
+    const auto options = static_cast<utf8proc_option_t>(UTF8PROC_STABLE | UTF8PROC_COMPOSE | UTF8PROC_COMPAT |
+                                                        UTF8PROC_CASEFOLD | UTF8PROC_IGNORE);
+    utf8proc_ssize_t n = utf8proc_map(reinterpret_cast<const utf8proc_uint8_t*>(text.data()),
+                                      static_cast<utf8proc_ssize_t>(text.size()), &folded, options);
+    if (n < 0) return false;
+    out.assign(reinterpret_cast<const char*>(folded), static_cast<size_t>(n));
+    std::free(folded);
+    return true;
+}
+
+} // namespace
+
+std::string foldCase(std::string_view text) {
+    std::string out;
+    if (fold(text, out)) return out;
+    // printableText keeps only well-formed characters, which the library always takes.
+    if (!fold(printableText(text), out)) out.clear();
     return out;
+}
+
+bool containsFolded(std::string_view text, std::string_view search) {
+    return foldCase(text).find(foldCase(search)) != std::string::npos;
 }
 
 } // namespace brix::lobby

@@ -1,8 +1,9 @@
 // Caps and clean-up for what players type into the front end: player names, room names, room
-// passwords and the server-list search. A field may hold any length and any bytes (broken UTF-8,
-// control characters); what reaches the settings store, the nickname, the room service and the
-// server list goes through here first, so no text can crash the menu, break a room-list line or
-// be refused by the service for its length. Used by the menu controller and the lobby.
+// passwords and the server-list search, and the case folding of that search. A field may hold any
+// length and any bytes (broken UTF-8, control characters); what reaches the settings store, the
+// nickname, the room service and the server list goes through here first, so no text can crash
+// the menu, break a room-list line or be refused by the service for its length. Used by the menu
+// controller and the lobby.
 #pragma once
 
 #include <cstddef>
@@ -33,7 +34,11 @@ std::string cleanPassword(std::string_view password);
 // The name an online room is requested under: room name + ": " + mode, within the service's
 // room-name limit (the room name gives way first).
 std::string roomRequestName(std::string_view roomName, std::string_view mode);
-// ASCII lower case; other bytes stay as they are (for the case-blind room search).
-std::string asciiLower(std::string_view text);
+// The text with case and compatibility forms folded (Unicode NFKC case folding): "ÄRENA" and
+// "a\u0308rena" both become "ärena", "Straße" "strasse". Bytes that are not well-formed UTF-8
+// are dropped first. Every case-blind comparison of player text goes through this.
+std::string foldCase(std::string_view text);
+// Whether `text` contains `search`, ignoring case (both folded).
+bool containsFolded(std::string_view text, std::string_view search);
 
 } // namespace brix::lobby

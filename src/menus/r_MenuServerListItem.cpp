@@ -1,5 +1,6 @@
 #include "menus/r_MenuServerListItem.h"
 
+#include "lobby/OnlineRoom.h"
 #include "lobby/UserText.h"
 #include "lobby/room_properties.h"
 #include "menus/r_MenuUIController.h"
@@ -82,7 +83,7 @@ void r_MenuServerListItem::JoinServer() {
     NetBinding* b = NetBinding::of(engine());
     if (!b || !MyRoom) return;
     net::RoomClient& c = b->client();
-    if (c.state() == net::ClientState::Joining) return; // a request is already on its way
+    if (lobby::roomRequestUnderway(c)) return;
     r_MenuUIController* m = r_MenuUIController::instance(engine());
     std::string password;
     if (HasPassword() && m && m->PasswordInput) password = lobby::cleanPassword(m->PasswordInput->text());

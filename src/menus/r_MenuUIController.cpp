@@ -3,6 +3,7 @@
 #include "menus/r_MenuUIController.h"
 
 #include "lobby/ConnectMenu.h"
+#include "lobby/ModeTable.h"
 #include "lobby/ServerChose.h"
 #include "lobby/UserText.h"
 #include "lobby/room_properties.h"
@@ -96,6 +97,13 @@ int stepIndex(int index, size_t count, bool right) {
     return right ? (index + 1) % n : (index + n - 1) % n;
 }
 
+// The entry `index` of a scene's option list; a bad index takes the nearest entry, an empty list 0.
+int optionAt(const std::vector<int>& list, int index) {
+    if (list.empty()) return 0;
+    index = std::clamp(index, 0, static_cast<int>(list.size()) - 1);
+    return list[static_cast<size_t>(index)];
+}
+
 // The option shown for an index (a bad scene index shows nothing rather than reading past the list).
 std::string shownOption(const std::vector<int>& list, int index) {
     if (index < 0 || static_cast<size_t>(index) >= list.size()) return {};
@@ -110,21 +118,14 @@ template <class F> void onClick(const ComponentRef<Button>& b, F&& fn) {
     if (Button* button = b.get()) button->onClick.addListener(std::forward<F>(fn));
 }
 
-bool isNormalMode(const std::string& mode) {
-    return mode == GameModes::DM || mode == GameModes::TDM || mode == GameModes::Zombies ||
-           mode == GameModes::GunGame;
-}
-
 } // namespace
 
 r_MenuUIController* r_MenuUIController::instance(Engine& e) {
-    return e.local<Shared>().instance.get();
+    return dynamic_cast<r_MenuUIController*>(LobbyMenu::instance(e));
 }
 
 void r_MenuUIController::awake() {
-    Shared& s = engine().local<Shared>();
-    if (r_MenuUIController* old = s.instance.get(); old && old != this) engine().destroy(old);
-    s.instance = this;
+    takeInstance();
     applyInputLimits();
 }
 
@@ -210,6 +211,23 @@ std::string r_MenuUIController::GetPassword() const {
 std::string r_MenuUIController::GetPlayerName() const {
     return PlayerNameInput ? PlayerNameInput->text() : std::string();
 }
+std::string r_MenuUIController::searchText() const {
+    return m_SearchRoomInput ? m_SearchRoomInput->text() : std::string();
+}
+
+lobby::RoomChoice r_MenuUIController::roomChoice() const {
+    lobby::RoomChoice c;
+    c.mode = m_GameMode;
+    c.map = selectedMapName();
+    c.password = GetPassword();
+    c.weapons = GetGunsAllowed();
+    c.killLimit = optionAt(MaxKills, KillsToWin);
+    if (const ModeRules* rules = modeRules(m_GameMode)) {
+        c.maxPlayers = optionAt(playerCounts(rules->counts), Players);
+        c.bots = optionAt(botCounts(rules->botsCreated), Bots);
+    }
+    return c;
+}
 
 void r_MenuUIController::SetPlayerName(std::string n) {
     // Typed or stored, a name is outside input: it is cleaned before it is kept or sent.
@@ -271,16 +289,22 @@ void r_MenuUIController::SetupDefaultGuns() {
 
 // ---- options
 
+const std::vector<int>& r_MenuUIController::playerCounts(CountList which) const {
+    return which == CountList::Survival ? MaxPlayersSurvival : MaxPlayersNormal;
+}
+
+const std::vector<int>& r_MenuUIController::botCounts(CountList which) const {
+    return which == CountList::Survival ? MaxBotsSurvival : MaxBotsNormal;
+}
+
 const std::vector<int>* r_MenuUIController::playerList() const {
-    if (isNormalMode(m_GameMode)) return &MaxPlayersNormal;
-    if (m_GameMode == GameModes::WaveSurvival) return &MaxPlayersSurvival;
-    return nullptr;
+    const ModeRules* rules = modeRules(m_GameMode);
+    return rules ? &playerCounts(rules->counts) : nullptr;
 }
 
 const std::vector<int>* r_MenuUIController::botList() const {
-    if (isNormalMode(m_GameMode)) return &MaxBotsNormal;
-    if (m_GameMode == GameModes::WaveSurvival) return &MaxBotsSurvival;
-    return nullptr;
+    const ModeRules* rules = modeRules(m_GameMode);
+    return rules ? &botCounts(rules->counts) : nullptr;
 }
 
 std::string r_MenuUIController::selectedMapName() const {
@@ -325,25 +349,18 @@ void r_MenuUIController::ChangeKills(bool right) {
     setText(RoundKillsText, shownOption(MaxKills, KillsToWin));
 }
 
+lobby::DefaultIndexes r_MenuUIController::defaultIndexes() const {
+    return {m_DefaultPlayerTDM, m_DefaultPlayerWAVE, m_DefaultBotsTDM,
+            m_DefaultBotsWAVE,  m_DefaultKillsTDM,   m_DefaultKillsDM};
+}
+
 void r_MenuUIController::UpdateGameMode() {
-    bool killRow = true;
-    if (m_GameMode == GameModes::DM) {
-        Players = m_DefaultPlayerTDM, Bots = m_DefaultBotsTDM, KillsToWin = m_DefaultKillsDM;
-    } else if (m_GameMode == GameModes::TDM) {
-        Players = m_DefaultPlayerTDM, Bots = m_DefaultBotsTDM, KillsToWin = m_DefaultKillsTDM;
-    } else if (m_GameMode == GameModes::Zombies) {
-        Players = m_DefaultPlayerTDM, Bots = m_DefaultBotsTDM, KillsToWin = m_DefaultKillsDM;
-    } else if (m_GameMode == GameModes::GunGame) {
-        Players = m_DefaultPlayerTDM, Bots = m_DefaultBotsTDM, KillsToWin = m_DefaultKillsDM;
-        killRow = false;
-    } else if (m_GameMode == GameModes::WaveSurvival) {
-        Players = m_DefaultPlayerWAVE, Bots = m_DefaultBotsWAVE, KillsToWin = m_DefaultKillsDM;
-        killRow = false;
-    } else {
-        return; // no mode chosen yet, or one the menu does not offer
-    }
+    const ModeRules* rules = modeRules(m_GameMode);
+    if (!rules) return; // no mode chosen yet, or one the menu does not offer
+    const ModeDefaults d = modeDefaults(rules, defaultIndexes());
+    Players = d.players, Bots = d.bots, KillsToWin = d.kills;
     if (Text* t = RoundKillsText.get())
-        if (GameObject* row = t->gameObject().parent()) row->setActive(killRow);
+        if (GameObject* row = t->gameObject().parent()) row->setActive(rules->killRow);
     showOptions();
 }
 
@@ -361,12 +378,9 @@ void r_MenuUIController::SetupDefaults() {
 
 void r_MenuUIController::SetupDefaultValues(int playersTDM, int playersWave, int botsTDM, int botsWave,
                                             int map, int killsTDM, int killsDM) {
-    if (m_GameMode == GameModes::WaveSurvival) {
-        Players = playersWave, Bots = botsWave, KillsToWin = killsDM;
-    } else {
-        Players = playersTDM, Bots = botsTDM;
-        KillsToWin = m_GameMode == GameModes::TDM || m_GameMode.empty() ? killsTDM : killsDM;
-    }
+    const ModeDefaults d =
+        modeDefaults(modeRules(m_GameMode), {playersTDM, playersWave, botsTDM, botsWave, killsTDM, killsDM});
+    Players = d.players, Bots = d.bots, KillsToWin = d.kills;
     UpdateGameMode();
     Map = map;
     // The title and preview follow the chosen map, so what the player reads is what is created.
@@ -398,6 +412,15 @@ void r_MenuUIController::GetPlayersRooms(int players, int rooms) {
 
 int r_MenuUIController::GetGamePlays() const {
     return m_PrefsHandler::GetInt(prefs(), prefkeys::GamePlays);
+}
+
+void r_MenuUIController::ShowState(MenuState s) {
+    // A value outside the three states leaves the panels as they are.
+    if (s != MenuState::Connect && s != MenuState::Lobby && s != MenuState::Create) return;
+    HandleMenuPan(s == MenuState::Connect);
+    HandleCharactersPan(false);
+    HandleLobbyPan(s == MenuState::Lobby);
+    HandleCreateServerPan(s == MenuState::Create);
 }
 
 void r_MenuUIController::HandleMenuPan(bool show) {

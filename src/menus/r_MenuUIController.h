@@ -1,12 +1,15 @@
 // The online front end's menu controller: the player's name, the create-room choices (mode,
 // map, player and bot counts, kill limit, room name and password, the room's weapon list), the
 // menu panels, the statistics and lobby totals, and the lobby's server list. One per front-end
-// scene, reachable through instance(). ConnectMenu reads the choices when it creates a room and
-// drives the panels by m_State; the mode drop-down sets m_GameMode; the server-list entries and
-// the region chooser call the list operations. The server list lives in r_MenuUIControllerServers.cpp.
+// scene, reachable through instance(). It is the lobby's LobbyMenu: ConnectMenu reads the
+// choices when it creates a room and has the panels follow m_State (ShowState, the one panel
+// switch); the region chooser sends the menu back to the region choice. The mode drop-down sets
+// m_GameMode; the server-list entries call the list operations. The options follow the lobby's
+// mode table. The server list lives in r_MenuUIControllerServers.cpp.
 #pragma once
 
-#include "lobby/MenuState.h"
+#include "lobby/LobbyMenu.h"
+#include "lobby/ModeTable.h"
 #include "menus/AllMaps.h"
 #include "platform/core/ComponentType.h"
 #include "platform/net/Messages.h"
@@ -28,7 +31,7 @@ struct Servers {
     ComponentRef<r_MenuServerListItem> m_Item;
 };
 
-class r_MenuUIController : public Component {
+class r_MenuUIController : public LobbyMenu {
 public:
     ComponentRef<Text> PlayersCountTxt, RoomsCountTxt;
     ComponentRef<Text> serverRegionConnected;
@@ -74,18 +77,23 @@ public:
     // Why the last room request was refused, for the player to read (empty when none).
     ComponentRef<Text> LobbyStatusTxt;
 
-    struct Shared {
-        ComponentRef<r_MenuUIController> instance;
-    };
     static r_MenuUIController* instance(Engine& e);
 
     void awake() override;
     void start() override;
     void update() override;
 
-    std::string GetRoomName() const;
+    MenuState menuState() const override { return m_State; }
+    void setMenuState(MenuState s) override { m_State = s; }
+    // Shows the panels of a state: main menu, lobby or create-room, never the characters panel.
+    void ShowState(MenuState s) override;
+
+    std::string GetRoomName() const override;
     std::string GetPassword() const;
-    std::string GetPlayerName() const;
+    std::string GetPlayerName() const override;
+    // The choices "continue" sends, read off the lists the mode table names.
+    lobby::RoomChoice roomChoice() const override;
+    std::string searchText() const override;
     void SetPlayerName(std::string n);
     void SetRoomName(std::string n);
     void SetPassword(std::string n);
@@ -106,31 +114,34 @@ public:
     void SetupDefaultValues(int playersTDM, int playersWave, int botsTDM, int botsWave, int map, int killsTDM,
                             int killsDM);
 
-    void UpdateBottomTexts();
-    void GetPlayersRooms(int players, int rooms);
+    void UpdateBottomTexts() override;
+    void GetPlayersRooms(int players, int rooms) override;
     int GetGamePlays() const;
     void HandleMenuPan(bool show);
     void HandleLobbyPan(bool show);
     void HandleCharactersPan(bool show);
     void HandleCreateServerPan(bool show);
-    void ShowLobbyMessage(const std::string& text);
+    void ShowLobbyMessage(const std::string& text) override;
 
     // The map chosen now ("" when the scene offers none).
     std::string selectedMapName() const;
+    // The scene's player-count and bot-count lists.
+    const std::vector<int>& playerCounts(lobby::CountList which) const;
+    const std::vector<int>& botCounts(lobby::CountList which) const;
     // The player-count and bot-count lists the menu steps through in the chosen mode (nullptr
     // for no or another mode).
     const std::vector<int>* playerList() const;
     const std::vector<int>* botList() const;
 
     // ---- server list
-    void PopulateServerList(const net::RoomInfo& info, bool clearList);
+    void PopulateServerList(const net::RoomInfo& info, bool clearList) override;
     void RemoveRoomFromServers(const net::RoomInfo& info);
     bool ServerAlreadyExists(const net::RoomInfo& info);
     Servers* GetServer(const net::RoomInfo& info);
-    void ClearServers();
+    void ClearServers() override;
     // Clears the list and refills it from the room list; at most once a frame, so that an empty
     // room (whose entry asks for a refresh, which lists it again) cannot repeat it without end.
-    void RefreshServers();
+    void RefreshServers() override;
     // Live entries of the list, in creation order.
     std::vector<r_MenuServerListItem*> entries();
 
@@ -139,6 +150,7 @@ public:
 private:
     void bindControls();
     void applyInputLimits();
+    lobby::DefaultIndexes defaultIndexes() const;
     void showMap();
     void showOptions();
     void pruneServers();

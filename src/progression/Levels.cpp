@@ -1,6 +1,7 @@
 #include "progression/Levels.h"
 
 #include "progression/PrefKeys.h"
+#include "progression/RankRange.h"
 #include "progression/m_PrefsHandler.h"
 
 namespace brix {
@@ -12,7 +13,8 @@ int maxLevel(const std::vector<Levels>& table) {
 int applyLevelRule(PrefsStore& store, const std::vector<Levels>& table, int myLevel) {
     const int top = maxLevel(table);
     if (myLevel == top) m_PrefsHandler::SetInt(store, prefkeys::Level, top);
-    int level = m_PrefsHandler::GetInt(store, prefkeys::Level, 1);
+    // A stored rank is outside input: one outside the table reads as the nearest rank of it.
+    int level = RankRange::of(table).clamp(m_PrefsHandler::GetInt(store, prefkeys::Level, 1));
     myLevel = level;
     // The start index is the maximum rank minus one used as a table index (not the current
     // rank); at the maximum it is the rank itself, past the end of a 1..N table.

@@ -25,7 +25,8 @@ int maxLevel(const std::vector<Levels>& table);
 // One frame of the lobby's rank rule. Takes the rank in effect (MyLevel) and returns the new
 // one, writing "Level" as the rule does:
 //  1. at the maximum rank, "Level" is stored as the maximum;
-//  2. the rank is read from "Level" with default 1 (a fresh store gets 1 written);
+//  2. the rank is read from "Level" with default 1 (a fresh store gets 1 written), clamped to the
+//     table's ranks;
 //  3. the entries from index MyLevel (at the maximum: none) or else maxLevel() - 1 to the end
 //     are examined: a stored "Kills" exactly equal to an entry's requirement grants its rank.
 int applyLevelRule(PrefsStore& store, const std::vector<Levels>& table, int myLevel);

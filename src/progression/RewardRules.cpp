@@ -1,20 +1,19 @@
 #include "progression/RewardRules.h"
 
-#include "lobby/ConnectMenu.h"
 #include "platform/core/Engine.h"
 #include "progression/PrefKeys.h"
+#include "progression/RankRange.h"
 #include "progression/m_PrefsHandler.h"
 
 namespace brix::rewards {
 
 bool maxRankKnown(Engine& e) {
-    return ConnectMenu::instance(e) != nullptr || ConnectMenu::lastKnownMaxLevel(e) > 0;
+    return RankRange::in(e).known();
 }
 
 bool atMaxRank(Engine& e) {
-    if (ConnectMenu* lobby = ConnectMenu::instance(e)) return lobby->isMaxLevel();
-    int top = ConnectMenu::lastKnownMaxLevel(e);
-    return top > 0 && m_PrefsHandler::GetInt(e.prefs(), prefkeys::Level) >= top;
+    const RankRange& r = RankRange::in(e);
+    return r.known() && storedRank(e) >= r.top;
 }
 
 bool grantVideoXp(Engine& e) {
@@ -33,7 +32,7 @@ bool grantRankUp(Engine& e) {
         return false;
     }
     if (atMaxRank(e)) return false;
-    m_PrefsHandler::AddInt(e.prefs(), prefkeys::Level, 1);
+    m_PrefsHandler::SetInt(e.prefs(), prefkeys::Level, storedRank(e) + 1);
     return true;
 }
 

@@ -1,8 +1,8 @@
 // What the reward videos grant, shared by the reward components and their test operations.
-// The maximum-rank condition is the lobby's (ConnectMenu::isMaxLevel). A video can complete after
-// the lobby scene has ended; then the top rank of the last lobby's table is compared with the
-// stored rank, and when no lobby has run in this client program at all, the rank-up is not
-// granted (nothing says where the ranks end) while XP, which has no ceiling, is.
+// The maximum-rank condition compares the stored rank, clamped to the table, with the top rank
+// of the lobby's table (RankRange, which the lobby fills), so it holds while the lobby runs and
+// after its scene has ended. When no lobby has run in this client program at all, the rank-up
+// is not granted (nothing says where the ranks end) while XP, which has no ceiling, is.
 #pragma once
 
 namespace brix {
@@ -22,7 +22,8 @@ bool maxRankKnown(Engine& e);
 bool grantVideoXp(Engine& e);
 // +1000 "XP" with no condition (the XP test operation).
 void grantTestXp(Engine& e);
-// +1 "Level" unless at the top rank or the top rank is unknown. Returns whether it was granted.
+// One rank above the stored rank (clamped to the table) unless at the top rank or the top rank
+// is unknown. Returns whether it was granted.
 bool grantRankUp(Engine& e);
 
 } // namespace rewards

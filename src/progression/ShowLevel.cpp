@@ -1,8 +1,7 @@
 #include "progression/ShowLevel.h"
 
 #include "platform/core/Engine.h"
-#include "progression/PrefKeys.h"
-#include "progression/m_PrefsHandler.h"
+#include "progression/RankRange.h"
 
 namespace brix {
 
@@ -11,8 +10,7 @@ void ShowLevel::awake() {
 }
 
 void ShowLevel::update() {
-    if (Text* t = txt.get())
-        t->text = prefix + std::to_string(m_PrefsHandler::GetInt(prefs(), prefkeys::Level)) + sufix;
+    if (Text* t = txt.get()) t->text = prefix + std::to_string(storedRank(engine())) + sufix;
 }
 
 } // namespace brix

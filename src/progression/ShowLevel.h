@@ -1,5 +1,6 @@
 // A text display of the stored rank: every frame its text reads prefix + stored "Level" + sufix
-// (0 when missing). Placed in menus beside a Text, which it takes on creation.
+// (0 when missing; clamped to the rank table once one is known). Placed in menus beside a Text,
+// which it takes on creation.
 #pragma once
 
 #include "platform/core/ComponentType.h"

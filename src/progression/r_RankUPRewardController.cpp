@@ -3,6 +3,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
 #include "progression/RewardRules.h"
+#include "progression/RewardVideo.h"
 
 namespace brix {
 
@@ -11,17 +12,11 @@ void r_RankUPRewardController::awake() {
 }
 
 void r_RankUPRewardController::ShowRewardedVideo() {
-    Engine* e = &engine();
-    AdService::of(*e).showRewardedVideo([e](bool completed) { CompleteMethod(*e, completed); });
+    rewards::showVideo(engine(), &rewards::grantRankUp);
 }
 
 void r_RankUPRewardController::CompleteMethod(Engine& e, bool completed) {
-    if (!completed) {
-        e.log().info("Ad skipped -> no reward for you");
-        return;
-    }
-    e.log().info("Give reward");
-    rewards::grantRankUp(e);
+    rewards::completeVideo(e, completed, &rewards::grantRankUp);
 }
 
 void r_RankUPRewardController::TTTTTESTTTtankUPPP() {

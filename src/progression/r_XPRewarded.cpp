@@ -3,6 +3,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
 #include "progression/RewardRules.h"
+#include "progression/RewardVideo.h"
 
 namespace brix {
 
@@ -11,17 +12,11 @@ void r_XPRewarded::awake() {
 }
 
 void r_XPRewarded::ShowRewardedVideo() {
-    Engine* e = &engine();
-    AdService::of(*e).showRewardedVideo([e](bool completed) { CompleteMethod(*e, completed); });
+    rewards::showVideo(engine(), &rewards::grantVideoXp);
 }
 
 void r_XPRewarded::CompleteMethod(Engine& e, bool completed) {
-    if (!completed) {
-        e.log().info("Ad skipped -> no reward for you");
-        return;
-    }
-    e.log().info("Give reward");
-    rewards::grantVideoXp(e);
+    rewards::completeVideo(e, completed, &rewards::grantVideoXp);
 }
 
 void r_XPRewarded::XXXXPPPPPtestttt() {

@@ -1,12 +1,13 @@
 // `brixmoor sim` run in-process on the front-end test data (placeholder maps): the JSON report
 // of a run, its determinism, the player-visible lines, and bad flags.
-#include "SimRunner.h"
+#include "Commands.h"
 #include "support/FrontEndData.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <unistd.h>
 
@@ -93,7 +94,11 @@ TEST(Sim, AWrongJoinPasswordLeavesTheJoinerInTheLobbyWithTheReason) {
     EXPECT_EQ(j["clients"][1]["in_room"], false);
     EXPECT_EQ(j["clients"][1]["scene"], "Main");
     EXPECT_EQ(j["clients"][1]["lobby_message"], "Could not join the room: wrong password");
-    EXPECT_EQ(j["errors"], nlohmann::json::array({"client 2: Failed on connecting to room"}));
+    // The refusal is what the flags asked for: its log line is expected, not an error of the run.
+    EXPECT_EQ(j["errors"], nlohmann::json::array());
+    EXPECT_EQ(j["expected_errors"], nlohmann::json::array({"client 2: Failed on connecting to room"}));
+    EXPECT_EQ(j["ok"], true);
+    EXPECT_EQ(r.err, "");
     // With the right one (the default: the room's own) both get in.
     nlohmann::json ok = sim({"--clients", "2", "--password", "pass word", "--seconds", "0", "--json"}).json();
     EXPECT_EQ(ok["clients"][1]["in_room"], true);
@@ -123,30 +128,84 @@ TEST(Sim, ProfilesLiveInOneDirectoryPerClient) {
     std::filesystem::remove_all(dir);
 }
 
-TEST(Sim, BadFlagValuesGetAClearMessageAndANonZeroExit) {
+TEST(Sim, BadFlagValuesAreRefusedBeforeAnythingRunsWithTheRangeInTheFlagsType) {
     struct Case {
         std::vector<std::string> args;
         std::string message;
     };
     const Case cases[] = {
-        {{"--clients", "0"}, "--clients must be between 1 and 16"},
+        {{"--clients", "0"}, "--clients must be between 1 and 16, got 0"},
         {{"--clients", "three"}, "--clients expects a whole number"},
+        {{"--clients", "0x2"}, "--clients expects a whole number"},
+        // The default mode's largest room holds 8: known from the menu's data, before any client runs.
+        {{"--clients", "16"}, "--clients must be between 1 and 8 for Wave Survival"},
+        {{"--mode", "Wave Survival", "--clients", "12"},
+         "--clients must be between 1 and 8 for Wave Survival"},
         {{"--mode", "CTF"}, "--mode must be one of"},
-        {{"--seconds", "-1"}, "--seconds must be between"},
+        {{"--seconds", "-1"}, "--seconds must be between 0 and 3600, got -1"},
+        {{"--seconds", "0x10"}, "--seconds expects a decimal number such as 2.5, got '0x10'"},
+        {{"--seconds", "1e3"}, "--seconds expects a decimal number"},
+        {{"--seconds", "inf"}, "--seconds expects a decimal number"},
+        {{"--dt", "0"}, "--dt must be between 0.005 and 0.1, got 0"},
+        {{"--seed", "99999999999999999999"}, "--seed must be between 0 and 9223372036854775807"},
         {{"--frobnicate", "1"}, "unknown flag --frobnicate"},
         {{"--map", "../Main"}, "--map expects a map name"},
         {{"--map", "Atlantis"}, "--map: the menu offers Warehouse, Docks, Foundry, Royale"},
         {{"--mode", "TDM", "--bots", "3"}, "--bots: the menu offers 0, 1, 2, 4, 6, 8 for TDM"},
+        {{"--mode", "Zombies", "--bots", "2"}, "--bots: the menu offers 4, 6, 8, 10, 12, 16 for Zombies"},
+        {{"--bots", "0x4"}, "--bots expects a whole number"},
         {{"--mode", "GunGame", "--kill-limit", "10"}, "--kill-limit: the menu sets no kill limit in GunGame"},
-        {{"--mode", "Wave Survival", "--clients", "12"},
-         "the largest room the menu offers for Wave Survival holds 8"},
+        {{"--mode", "TDM", "--kill-limit", "7"}, "--kill-limit: the menu offers 5, 10, 20, 30, 50, 100"},
         {{"--password", std::string(40, 'p')}, "--password is longer than"},
+        {{"--profile-dir", ""}, "--profile-dir needs a directory"},
         {{"extra"}, "unexpected argument 'extra'"},
     };
     for (const Case& c : cases) {
         SimRun r = sim(c.args);
         EXPECT_EQ(r.status, 2) << c.message;
         EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.out, "") << "nothing ran: " << c.message;
+    }
+}
+
+TEST(Sim, TheRunFailsOnAnErrorNoFlagAskedFor) {
+    // A profile folder that cannot be made: the settings are kept in memory, and the run says so.
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / ("brix-sim-not-a-dir-" + std::to_string(::getpid()));
+    std::ofstream(file) << "x";
+    SimRun r =
+        sim({"--clients", "1", "--seconds", "0", "--profile-dir", (file / "profiles").string(), "--json"});
+    SimRun lines = sim({"--clients", "1", "--seconds", "0", "--profile-dir", (file / "profiles").string()});
+    std::filesystem::remove(file);
+    EXPECT_EQ(r.status, 1);
+    nlohmann::json j = r.json();
+    EXPECT_EQ(j["ok"], false);
+    ASSERT_FALSE(j["errors"].empty());
+    const std::string first = j["errors"][0];
+    EXPECT_EQ(first.rfind("client 1: settings store: cannot create the profile folder", 0), 0u) << first;
+    EXPECT_NE(r.err.find("brixmoor sim: error: " + first), std::string::npos) << "errors go to stderr too";
+    EXPECT_EQ(lines.status, 1);
+    EXPECT_NE(lines.out.find("errors: 1 (on stderr)"), std::string::npos) << lines.out;
+    EXPECT_NE(lines.err.find("brixmoor sim: error: " + first), std::string::npos) << lines.err;
+}
+
+TEST(Sim, ZombiesRoomsReportTheBotsTheRoomCarries) {
+    struct Case {
+        std::vector<std::string> bots;
+        int maxZombies;
+    };
+    // The menu shows the normal list and the room takes the survival list's entry at that step.
+    for (const Case& c : {Case{{"--bots", "10"}, 10}, Case{{}, 8}}) {
+        std::vector<std::string> args = {"--mode", "Zombies", "--clients", "1", "--seconds", "0", "--json"};
+        args.insert(args.end(), c.bots.begin(), c.bots.end());
+        SimRun r = sim(args);
+        ASSERT_EQ(r.status, 0) << r.err;
+        nlohmann::json j = r.json();
+        EXPECT_EQ(j["room"]["properties"]["MaxZombies"], c.maxZombies);
+        bool said = false;
+        for (const std::string line : j["steps"])
+            said = said || line.find(", " + std::to_string(c.maxZombies) + " bots,") != std::string::npos;
+        EXPECT_TRUE(said) << j["steps"];
     }
 }
 

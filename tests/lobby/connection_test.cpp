@@ -147,6 +147,24 @@ TEST(Connection, ARefusedCreationLeavesThePlayerInTheLobbyWithTheReason) {
     EXPECT_FALSE(lobbyOf(h, 1)->connectingToRoom);
 }
 
+TEST(Connection, ContinuePressedAgainWhileTheRoomIsOnItsWayReportsNoFailure) {
+    Harness h(frontEndOptions(1));
+    ASSERT_TRUE(enterLobby(h));
+    ASSERT_TRUE(openCreatePanel(h, 0));
+    MenuPilot pilot(h.engine(0));
+    ASSERT_TRUE(pilot.typeRoomName("Twice"));
+    ASSERT_TRUE(pilot.pressContinue());
+    ASSERT_TRUE(pilot.pressContinue()) << "the request is on its way";
+    ASSERT_TRUE(h.stepUntil([&] { return h.room(0).inRoom(); }, 20));
+    ASSERT_TRUE(pilot.pressContinue()) << "in the room, during the fade";
+    h.step(3);
+    EXPECT_EQ(h.room(0).room()->name(), "Twice: Wave Survival");
+    EXPECT_EQ(h.log(0).errors(), std::vector<std::string>{});
+    EXPECT_EQ(pilot.shownText("status"), "");
+    EXPECT_TRUE(lobbyOf(h, 0)->connectingToRoom);
+    ASSERT_TRUE(h.stepUntil([&] { return h.engine(0).sceneName() == "Warehouse"; }, 120));
+}
+
 TEST(Connection, BackFromAMatchTheFrontEndShowsTheLobbyAgain) {
     Harness h(frontEndOptions(1));
     ASSERT_TRUE(enterLobby(h));

@@ -169,6 +169,19 @@ TEST_F(TwoInLobby, AnOpenRoomAdmitsWhateverIsTypedInThePasswordField) {
     ASSERT_TRUE(h.stepUntil([&] { return h.room(1).inRoom(); }, 20));
 }
 
+TEST_F(TwoInLobby, AJoinPressedAgainWhileOnItsWayOrInTheRoomReportsNoFailure) {
+    ASSERT_TRUE(createRoomFromMenu(h, 0, {"DM", "Foundry", "Busy", ""}));
+    ASSERT_TRUE(waitForEntry(h, 1, "Busy: DM"));
+    MenuPilot b(h.engine(1));
+    ASSERT_TRUE(b.join("Busy: DM"));
+    ASSERT_TRUE(b.join("Busy: DM"));
+    ASSERT_TRUE(h.stepUntil([&] { return h.room(1).inRoom(); }, 20));
+    ASSERT_TRUE(b.join("Busy: DM")) << "the list is still up during the fade";
+    h.step(3);
+    EXPECT_EQ(h.log(1).errors(), std::vector<std::string>{});
+    EXPECT_EQ(status(1), "");
+}
+
 TEST_F(TwoInLobby, AnEmptyRoomNameChangesTheNicknameButRequestsNoRoom) {
     MenuPilot a(h.engine(0));
     ASSERT_TRUE(a.typePlayerName("Ada"));
@@ -228,6 +241,26 @@ TEST_F(TwoInLobby, AJoinerKeepsItsPlainNameAndTheCreatorShowsItsRank) {
     for (const net::RoomMember& m : h.room(1).room()->members())
         names.push_back(m.nickname);
     EXPECT_EQ(names, (std::vector<std::string>{"Host [4]", "Guest"}));
+}
+
+TEST_F(TwoInLobby, AStoredRankOutsideTheTableShowsAsTheNearestRankInTheNickname) {
+    struct Case {
+        int stored;
+        std::string nickname;
+    };
+    MenuPilot a(h.engine(0));
+    ASSERT_TRUE(a.typePlayerName("Ada"));
+    // At the top the lobby stores the top rank every frame, so the case above the table comes last.
+    for (const Case& c : {Case{0, "Ada [1]"}, Case{-5, "Ada [1]"}, Case{12, "Ada [10]"}}) {
+        m_PrefsHandler::SetInt(h.prefs(0), prefkeys::Level, c.stored);
+        h.step(); // the lobby reads the rank every frame
+        ASSERT_TRUE(openCreatePanel(h, 0));
+        ASSERT_TRUE(a.typeRoomName("")); // no room: only the nickname changes
+        ASSERT_TRUE(a.pressContinue());
+        EXPECT_EQ(h.room(0).nickname(), c.nickname) << "stored rank " << c.stored;
+        ASSERT_TRUE(a.backToServers());
+        h.step(2);
+    }
 }
 
 TEST_F(TwoInLobby, AModeTheMenuDoesNotOfferMakesARoomWithoutLimitsOrBots) {

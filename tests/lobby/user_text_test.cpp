@@ -59,9 +59,28 @@ TEST(UserText, PasswordsKeepEveryCharacterWithinTheServiceLimit) {
     EXPECT_EQ(cleanPassword(wide).size(), net::kMaxPasswordBytes);
 }
 
-TEST(UserText, SearchLowerCasesOnlyAscii) {
-    EXPECT_EQ(asciiLower("Room ÄB 9"), "room Äb 9");
-    EXPECT_EQ(asciiLower(std::string("\xff\x80Z", 3)), std::string("\xff\x80z", 3));
+TEST(UserText, CaseBlindMatchingFoldsEveryScriptAndForm) {
+    struct Case {
+        std::string text, search;
+        bool found;
+    };
+    const Case cases[] = {
+        {"ÄRENA: TDM", "ärena", true},
+        {"ÄRENA: TDM", "a\xCC\x88rena", true}, // the search typed with a combining diaeresis
+        {"Große Halle", "GROSSE", true},
+        {"ΣΊΣΥΦΟΣ", "σίσυφος", true}, // final sigma folds with the others
+        {"Ｆｕｌｌ ｗｉｄｔｈ", "full", true},
+        {"Room ÄB 9", "room äb", true},
+        {"ÄRENA", "arena", false}, // folding keeps the accents
+        {"Dock", "docks", false},
+        {"anything", "", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(containsFolded(c.text, c.search), c.found) << c.text << " / " << c.search;
+    EXPECT_EQ(foldCase("ÄRENA"), "ärena");
+    // Text from the service may be malformed: its broken bytes are dropped, the rest still folds.
+    EXPECT_EQ(foldCase(std::string("\xff\x80Z\xc3", 4)), "z");
+    EXPECT_TRUE(containsFolded(std::string("BAD\xffNAME", 8), "badname"));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 // The main menu controller: generated defaults, option steppers, mode defaults through the
 // drop-down, statistics and rank icon, lobby totals, the room weapon list.
 #include "lobby/MenuState.h"
+#include "lobby/ServerChose.h"
 #include "menus/r_DropdownController.h"
 #include "progression/PrefKeys.h"
 #include "progression/m_PrefsHandler.h"
@@ -193,6 +194,19 @@ TEST_F(MainMenu, TheCreatePanelsButtonsSwitchTheMenuState) {
     EXPECT_EQ(m->m_State, MenuState::Lobby);
     EXPECT_TRUE(m->LobbyPan->activeSelf());
     EXPECT_FALSE(pilot.pressContinue()) << "continue is hidden with its panel";
+}
+
+TEST_F(MainMenu, TheCharactersButtonOpensItsPanelUntilItIsClosed) {
+    GameObject* panel = h.any<ServerChose>(0)->CreateCharacterPanel.get();
+    ASSERT_NE(panel, nullptr);
+    ASSERT_FALSE(panel->activeSelf());
+    ASSERT_TRUE(h.component<Button>(0, "Canvas/LobbyPanel/OpenCharacters")->click());
+    h.step(5); // the panel switch runs every physics step and every GUI pass
+    ASSERT_TRUE(panel->activeSelf()) << "the lobby's panel switch must not close it";
+    EXPECT_TRUE(m->LobbyPan->activeSelf());
+    ASSERT_TRUE(h.component<Button>(0, "Canvas/Characters/Close")->click());
+    h.step();
+    EXPECT_FALSE(panel->activeSelf());
 }
 
 } // namespace

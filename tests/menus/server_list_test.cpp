@@ -128,6 +128,19 @@ TEST_F(ServerList, TheRefreshButtonListsOnlyRoomsMatchingTheSearchIgnoringCase) 
     EXPECT_TRUE(shownNames().empty());
 }
 
+TEST_F(ServerList, TheSearchIgnoresCaseBeyondAscii) {
+    makeRoom("ÄRENA: TDM", 4, "Docks");
+    makeRoom("Ærø: DM", 4, "Docks", {}, 2);
+    ASSERT_TRUE(waitForEntry(h, 0, "Ærø: DM"));
+    ASSERT_TRUE(pilot.typeSearch("ärena"));
+    ASSERT_TRUE(pilot.pressRefresh());
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"ÄRENA: TDM"}));
+    h.step();
+    ASSERT_TRUE(pilot.typeSearch("ÆRØ"));
+    ASSERT_TRUE(pilot.pressRefresh());
+    EXPECT_EQ(shownNames(), (std::vector<std::string>{"Ærø: DM"}));
+}
+
 TEST_F(ServerList, ADisconnectionClearsTheList) {
     makeRoom("Gone: DM", 4, "Docks");
     ASSERT_TRUE(waitForEntry(h, 0, "Gone: DM"));

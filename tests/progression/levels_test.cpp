@@ -1,5 +1,6 @@
 #include "platform/prefs/MemoryPrefsStore.h"
 #include "progression/Levels.h"
+#include "progression/RankRange.h"
 #include "progression/m_PrefsHandler.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,22 @@ TEST(LevelRule, RankUpsFromElsewhereShowOnTheNextFrameAndTheTopIsKept) {
     m_PrefsHandler::SetInt(s, "Level", 11); // beyond the table
     EXPECT_EQ(applyLevelRule(s, tenRanks(), my), 10) << "at the maximum the stored rank is reset to it";
     EXPECT_EQ(maxLevel({}), 0);
+}
+
+TEST(LevelRule, AStoredRankOutsideTheTableIsReadAsTheNearestRankOfIt) {
+    struct Case {
+        int stored, rank;
+    };
+    for (const Case& c : {Case{12, 10}, Case{11, 10}, Case{0, 1}, Case{-5, 1}, Case{7, 7}}) {
+        MemoryPrefsStore s;
+        m_PrefsHandler::SetInt(s, "Level", c.stored);
+        EXPECT_EQ(applyLevelRule(s, tenRanks(), 0), c.rank) << "stored " << c.stored;
+    }
+    RankRange r = RankRange::of(tenRanks());
+    EXPECT_EQ(r.clamp(99), 10);
+    EXPECT_EQ(r.clamp(-1), 1);
+    EXPECT_EQ(RankRange().clamp(99), 99) << "no table known: nothing to clamp to";
+    EXPECT_FALSE(RankRange::of({}).known());
 }
 
 } // namespace

@@ -83,6 +83,25 @@ TEST_F(Rewards, ARankUpVideoRaisesTheRankWhichTheLobbyShowsNextFrame) {
     EXPECT_EQ(stored(prefkeys::Level), 10);
 }
 
+TEST_F(Rewards, AStoredRankBeyondTheTableNeitherShowsNorGrowsPastTheTop) {
+    enter(12);
+    EXPECT_EQ(shownLevel(), "Level: 10");
+    EXPECT_EQ(menuOf(h, 0)->LevelIcon->texture->name, "Ranks/Rank10");
+    m_PrefsHandler::SetInt(prefs(), prefkeys::Level, 12); // the lobby heals it to 10 on its frames
+    watch("RankVideo", true);
+    h.component<r_RankUPRewardController>(0, "Canvas/LobbyPanel/RankVideo")->TTTTTESTTTtankUPPP();
+    EXPECT_EQ(stored(prefkeys::Level), 12) << "no rank granted past the top";
+    watch("XPVideo", true);
+    EXPECT_EQ(stored(prefkeys::XP), 0) << "at the top: no XP";
+    h.step();
+    EXPECT_EQ(stored(prefkeys::Level), 10);
+
+    // Below the table a rank-up starts from the lowest rank, not from the stored value.
+    m_PrefsHandler::SetInt(prefs(), prefkeys::Level, -5);
+    watch("RankVideo", true);
+    EXPECT_EQ(stored(prefkeys::Level), 2);
+}
+
 TEST_F(Rewards, ASkippedVideoOnlyLogsThatThereIsNoReward) {
     enter(3);
     const size_t before = h.log(0).entries().size();

@@ -1,5 +1,6 @@
 #include "support/MatchWorld.h"
 
+#include "lobby/OnlineRoom.h"
 #include "match/RoomMultiplayerMenu.h"
 #include "match/WhoKilledWho.h"
 #include "match/r_GameUIController.h"
@@ -89,18 +90,17 @@ bool MatchWorld::connectAll() {
 }
 
 bool MatchWorld::create(int i, const RoomSpec& setup) {
-    using namespace lobby;
-    net::RoomOptions o;
-    o.maxPlayers = 8;
-    o.properties = {{RoomProps::MapName, Value(setup.map)},
-                    {RoomProps::RoundKills, Value(int32_t(setup.roundKills))},
-                    {RoomProps::GameMode, Value(setup.mode)},
-                    {RoomProps::Version, Value(int32_t(1))},
-                    {RoomProps::MaxZombies, botCountValue(setup.maxZombies)},
-                    {RoomProps::WeaponsAllowed, Value(setup.weapons)}};
+    // The table is written by the front end's own rules, so a change there shows in match tests.
+    lobby::RoomChoice choice;
+    choice.mode = setup.mode;
+    choice.map = setup.map;
+    choice.killLimit = setup.roundKills;
+    choice.bots = setup.maxZombies;
+    choice.maxPlayers = 8;
+    choice.weapons = setup.weapons;
+    net::RoomOptions o = lobby::onlineRoomOptions(choice);
     for (const auto& [k, v] : setup.extra)
         o.properties.insert_or_assign(k, v);
-    o.lobbyKeys = onlineLobbyKeys();
     if (!room(i).createRoom(setup.name, o)) return false;
     return waitInMatch(i);
 }

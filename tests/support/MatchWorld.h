@@ -1,8 +1,9 @@
 // Match tests on the real map scenes: N clients on one in-process service that connect, make and
-// join rooms through the RoomClient API with the properties the front end writes, and load the
-// room's map when the room is joined (pausing the dispatch as the front end does). The front-end
-// scenes "Main" and "MainSP" are stand-ins here, so a return to the front end is seen without
-// running the lobby. Reach the match objects of each client through rmm(), hud(), feed().
+// join rooms through the RoomClient API with the room table the front end's own rules write
+// (lobby::onlineRoomOptions), and load the room's map when the room is joined (pausing the
+// dispatch as the front end does). The front-end scenes "Main" and "MainSP" are stand-ins here,
+// so a return to the front end is seen without running the lobby. Reach the match objects of each client
+// through rmm(), hud(), feed().
 #pragma once
 
 #include "lobby/room_properties.h"
@@ -33,6 +34,8 @@ private:
     std::filesystem::path dir_;
 };
 
+// What the create-room menu would choose; the mode's rules decide which of these the room carries
+// ("Wave Survival" rooms have the fixed 9999999 kill limit).
 struct RoomSpec {
     std::string name = "Arena";
     std::string mode = lobby::GameModes::TDM;

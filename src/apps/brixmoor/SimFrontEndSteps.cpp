@@ -3,6 +3,7 @@
 #include "SimRunner.h"
 
 #include "lobby/MenuState.h"
+#include "lobby/ModeTable.h"
 #include "lobby/room_properties.h"
 #include "menus/r_DropdownController.h"
 #include "menus/r_MenuServerListItem.h"
@@ -16,13 +17,6 @@
 namespace brix::app {
 
 namespace {
-
-std::string listOf(const std::vector<int>& v) {
-    std::string s;
-    for (int x : v)
-        s += (s.empty() ? "" : ", ") + std::to_string(x);
-    return s;
-}
 
 std::string inQuotes(const std::string& s) {
     return "\"" + s + "\"";
@@ -96,6 +90,7 @@ void SimRunner::addFrontEndSteps() {
     for (int k = 1; k < n; ++k)
         addStep({"client " + std::to_string(k + 1) + " joining",
                  [this, k] {
+                     joinErrorsBefore_[size_t(k)] = engine(k).log().errors().size();
                      const std::string q = options_.joinPasswordOrRoomPassword();
                      MenuPilot p = pilot(k);
                      if (!q.empty() && !p.typeJoinPassword(q))
@@ -108,58 +103,49 @@ void SimRunner::addFrontEndSteps() {
 }
 
 SimRunner::Outcome SimRunner::chooseOptions() {
+    // The values were checked against the menu's lists before the run; here they are set as a
+    // player sets them.
     MenuPilot p = pilot(0);
     r_MenuUIController* m = p.menu();
     if (!m) return failed("client 1 has no main menu");
     if (options_.mode && !p.chooseMode(*options_.mode)) return failed("client 1: " + p.problem());
     mode_ = m->m_GameMode;
+    const lobby::ModeRules* rules = lobby::modeRules(mode_);
+    if (!rules) return failed("client 1's menu is set to mode '" + mode_ + "', which it does not offer");
 
-    if (options_.map) {
-        std::string offered;
-        bool found = false;
-        for (const AllMaps& a : m->MaxMaps) {
-            offered += (offered.empty() ? "" : ", ") + a.mapName;
-            found = found || a.mapName == *options_.map;
-        }
-        if (!found) return badOption("--map: the menu offers " + offered + "; got '" + *options_.map + "'");
-        if (!p.chooseMap(*options_.map)) return failed("client 1: " + p.problem());
-    }
+    if (options_.map && !p.chooseMap(*options_.map)) return failed("client 1: " + p.problem());
     map_ = m->selectedMapName();
 
-    const std::vector<int>* sizes = m->playerList();
-    if (!sizes || sizes->empty()) return failed("the menu offers no room sizes for mode " + mode_);
     std::vector<int> fitting;
-    for (int s : *sizes)
+    for (int s : m->playerCounts(rules->counts))
         if (s >= options_.clients) fitting.push_back(s);
-    if (fitting.empty())
-        return badOption("--clients " + std::to_string(options_.clients) +
-                         ": the largest room the menu offers for " + mode_ + " holds " +
-                         std::to_string(*std::max_element(sizes->begin(), sizes->end())) + " players");
-    if (!p.choosePlayers(*std::min_element(fitting.begin(), fitting.end())))
-        return failed("client 1: " + p.problem());
+    if (fitting.empty() || !p.choosePlayers(*std::min_element(fitting.begin(), fitting.end())))
+        return failed("client 1: no room size for " + std::to_string(options_.clients) +
+                      " players: " + p.problem());
 
     if (options_.bots) {
-        const std::vector<int>* bots = m->botList();
-        if (!bots || std::find(bots->begin(), bots->end(), *options_.bots) == bots->end())
-            return badOption("--bots: the menu offers " + (bots ? listOf(*bots) : std::string("none")) +
-                             " for " + mode_ + "; got " + std::to_string(*options_.bots));
-        if (!p.chooseBots(*options_.bots)) return failed("client 1: " + p.problem());
+        // The room's count; the stepper shows the mode's own list at the same step ("Zombies"
+        // shows the normal list and creates from the survival one).
+        const std::vector<int>& created = m->botCounts(rules->botsCreated);
+        const std::vector<int>& steps = m->botCounts(rules->counts);
+        const size_t at =
+            static_cast<size_t>(std::find(created.begin(), created.end(), *options_.bots) - created.begin());
+        if (at >= steps.size() || !p.chooseBots(steps[at]))
+            return failed("client 1: the bot stepper offers no step for " + std::to_string(*options_.bots) +
+                          " bots: " + p.problem());
     }
-    const bool killRow = mode_ != lobby::GameModes::GunGame && mode_ != lobby::GameModes::WaveSurvival;
-    if (options_.killLimit) {
-        if (!killRow) return badOption("--kill-limit: the menu sets no kill limit in " + mode_);
-        if (std::find(m->MaxKills.begin(), m->MaxKills.end(), *options_.killLimit) == m->MaxKills.end())
-            return badOption("--kill-limit: the menu offers " + listOf(m->MaxKills) + "; got " +
-                             std::to_string(*options_.killLimit));
-        if (!p.chooseKillLimit(*options_.killLimit)) return failed("client 1: " + p.problem());
-    }
+    if (options_.killLimit && !p.chooseKillLimit(*options_.killLimit))
+        return failed("client 1: " + p.problem());
     if (!options_.password.empty() && !p.typeRoomPassword(options_.password))
         return failed("client 1: " + p.problem());
 
+    // What "continue" will send: the counts as the room will carry them.
+    const lobby::RoomChoice choice = m->roomChoice();
     say(1, "create room " + inQuotes(m->GetRoomName()) + ": mode " + mode_ + ", map " + map_ + ", " +
-               p.shownText("players") + " players, " + p.shownText("bots") + " bots, " +
-               (killRow ? "kill limit " + p.shownText("kills") : std::string("no kill limit")) + ", " +
-               (options_.password.empty() ? "no password" : "password set"));
+               std::to_string(choice.maxPlayers) + " players, " + std::to_string(choice.bots) + " bots, " +
+               (rules->killRow ? "kill limit " + std::to_string(choice.killLimit)
+                               : std::string("no kill limit")) +
+               ", " + (options_.password.empty() ? "no password" : "password set"));
     return Outcome::Done;
 }
 
@@ -196,6 +182,10 @@ SimRunner::Outcome SimRunner::pollJoin(int k) {
     if (!status.empty() && !c.inRoom()) {
         say(k + 1, status);
         state = 3;
+        // A wrong --join-password is refused as asked: that refusal and its log line are the outcome.
+        if (!options_.wrongJoinPassword() || status != "Could not join the room: wrong password")
+            return failed("client " + std::to_string(k + 1) + ": " + status);
+        expectErrorsSince(k, joinErrorsBefore_[size_t(k)]);
         return Outcome::Done;
     }
     if (c.inRoom() && engine(k).sceneName() == map_) {

@@ -7,27 +7,77 @@
 #include "platform/content/ContentLoader.h"
 #include "platform/ui/Utf8.h"
 
+#include <algorithm>
+#include <charconv>
 #include <climits>
 
 namespace brix::app {
 
+namespace {
+
+std::vector<Flag> simFlags(const MenuOffer* offer = nullptr) {
+    const SimOptions d;
+    const std::string menus = "the menu's";
+    return {
+        Flag::text("--mode", "M", "game mode, one of the modes below",
+                   offer ? menus + ", " + offer->defaultMode : menus),
+        Flag::text("--map", "NAME", "map, one of the maps below",
+                   offer ? menus + ", " + offer->defaultMap : menus),
+        Flag::whole("--clients", "N", "client programs; at most the largest room of the mode", 1,
+                    kMaxSimClients, d.clients),
+        Flag::text("--bots", "N", "the room's bots (\"MaxZombies\"), one the mode offers", "the menu's"),
+        Flag::text("--kill-limit", "N",
+                   "the room's kill limit, one the menu offers; not in GunGame and "
+                   "Wave Survival",
+                   "the menu's"),
+        Flag::text("--password", "P",
+                   "the room's password, at most " + std::to_string(lobby::kMaxPasswordChars) + " characters",
+                   "none"),
+        Flag::text("--join-password", "Q", "what clients 2..N type to join", "the room's password"),
+        Flag::text("--team", "T", "auto, Team_1, Team_2 or Zombie: the HUD button each player presses",
+                   "auto, the smallest team's usable button"),
+        Flag::decimal("--seconds", "S", "simulated seconds of play once everyone is in", 0.0, 3600.0,
+                      d.seconds),
+        Flag::whole("--seed", "N", "seed of the run (client K is seeded N*1000+K-1)", 0, INT64_MAX,
+                    static_cast<int64_t>(d.seed)),
+        Flag::decimal("--dt", "S", "frame time in seconds", 0.005, 0.1, d.dt),
+        Flag::text("--profile-dir", "DIR", "client K keeps its settings in DIR/client-K",
+                   "a fresh temporary directory, removed afterwards"),
+        Flag::text("--data-dir", "DIR", "scenes and templates", BRIX_DATA_DIR),
+        Flag::toggle("--json", "print one JSON object instead of lines"),
+        Flag::toggle("--help", "print this and exit"),
+    };
+}
+
+// A whole-number flag whose values come from the menu: read here, checked in checkAgainstMenu.
+bool wholeText(const Args& a, const char* flag, std::optional<int>& out, std::string& error) {
+    auto v = a.text(flag);
+    if (!v) return true;
+    int x = 0;
+    auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), x, 10);
+    if (ec != std::errc() || p != v->data() + v->size()) {
+        error = std::string(flag) + " expects a whole number, got '" + *v + "'";
+        return false;
+    }
+    out = x;
+    return true;
+}
+
+bool contains(const std::vector<int>& list, int x) {
+    return std::find(list.begin(), list.end(), x) != list.end();
+}
+
+} // namespace
+
+std::filesystem::path SimOptions::data() const {
+    return dataDir ? *dataDir : std::filesystem::path(BRIX_DATA_DIR);
+}
+
 std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string& error) {
-    std::vector<char*> argv;
-    std::vector<std::string> copy = args;
-    for (std::string& a : copy)
-        argv.push_back(a.data());
-    Args a(static_cast<int>(argv.size()), argv.data(), 0,
-           {"--mode", "--map", "--clients", "--bots", "--kill-limit", "--password", "--join-password",
-            "--seconds", "--seed", "--profile-dir", "--data-dir", "--dt", "--team"},
-           {"--json"});
+    Args a(args, simFlags());
     SimOptions o;
-    o.clients = static_cast<int>(a.integer("--clients", o.clients, 1, kMaxSimClients));
-    if (a.has("--bots")) o.bots = static_cast<int>(a.integer("--bots", 0, 0, 255));
-    if (a.has("--kill-limit")) o.killLimit = static_cast<int>(a.integer("--kill-limit", 1, 1, 1'000'000));
-    o.seconds = a.number("--seconds", o.seconds, 0.0, 3600.0);
-    o.seed = static_cast<uint64_t>(a.integer("--seed", 1, 0, INT64_MAX));
-    o.dt = static_cast<float>(a.number("--dt", o.dt, 0.005, 0.1));
-    o.json = a.has("--json");
+    o.help = a.helpAsked();
+    if (o.help) return o;
     if (!a.ok()) {
         error = a.error();
         return std::nullopt;
@@ -36,6 +86,13 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         error = "unexpected argument '" + a.positional().front() + "'";
         return std::nullopt;
     }
+    if (auto v = a.whole("--clients")) o.clients = static_cast<int>(*v);
+    if (auto v = a.decimal("--seconds")) o.seconds = *v;
+    if (auto v = a.whole("--seed")) o.seed = static_cast<uint64_t>(*v);
+    if (auto v = a.decimal("--dt")) o.dt = static_cast<float>(*v);
+    o.json = a.has("--json");
+    if (!wholeText(a, "--bots", o.bots, error) || !wholeText(a, "--kill-limit", o.killLimit, error))
+        return std::nullopt;
     if (auto m = a.text("--mode")) {
         // The menu's names, or the enumeration's ("Wave_Survival").
         std::optional<lobby::ModeOptions> mode = lobby::modeFromString(lobby::underscoresToSpaces(*m));
@@ -76,7 +133,13 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         }
         o.profileDir = *d;
     }
-    if (auto d = a.text("--data-dir")) o.dataDir = *d;
+    if (auto d = a.text("--data-dir")) {
+        if (d->empty()) {
+            error = "--data-dir needs a directory";
+            return std::nullopt;
+        }
+        o.dataDir = *d;
+    }
     if (auto t = a.text("--team")) {
         if (*t != "auto" && *t != lobby::TeamNames::Team1 && *t != lobby::TeamNames::Team2 &&
             *t != lobby::TeamNames::Zombie) {
@@ -86,6 +149,68 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         o.team = *t;
     }
     return o;
+}
+
+bool checkAgainstMenu(const SimOptions& o, const MenuOffer& offer, std::string& error) {
+    const std::string mode = o.mode ? *o.mode : offer.defaultMode;
+    const lobby::ModeRules* rules = lobby::modeRules(mode);
+    if (!rules) {
+        error = "the menu starts with mode '" + mode + "', which it does not offer";
+        return false;
+    }
+    if (o.map && std::find(offer.maps.begin(), offer.maps.end(), *o.map) == offer.maps.end()) {
+        error = "--map: the menu offers " + listText(offer.maps) + "; got '" + *o.map + "'";
+        return false;
+    }
+    const std::vector<int>& sizes = offer.players(rules->counts);
+    const int largest = sizes.empty() ? 0 : *std::max_element(sizes.begin(), sizes.end());
+    if (o.clients > largest) {
+        error = "--clients must be between 1 and " + std::to_string(largest) + " for " + mode +
+                " (the largest room the menu offers), got " + std::to_string(o.clients);
+        return false;
+    }
+    if (o.bots && !contains(offer.bots(rules->botsCreated), *o.bots)) {
+        error = "--bots: the menu offers " + listText(offer.bots(rules->botsCreated)) + " for " + mode +
+                "; got " + std::to_string(*o.bots);
+        return false;
+    }
+    if (o.killLimit && !rules->killRow) {
+        error = "--kill-limit: the menu sets no kill limit in " + mode;
+        return false;
+    }
+    if (o.killLimit && !contains(offer.kills, *o.killLimit)) {
+        error = "--kill-limit: the menu offers " + listText(offer.kills) + "; got " +
+                std::to_string(*o.killLimit);
+        return false;
+    }
+    return true;
+}
+
+std::string simUsage(const MenuOffer* offer) {
+    std::string s =
+        "usage: brixmoor sim [flags]\n"
+        "Plays a match headless: client programs on one in-process room service; client 1 sets the\n"
+        "room up in its main menu and creates it, the others find it in their server lists and join,\n"
+        "everyone picks a team on the HUD and plays for the given simulated time.\n\n"
+        "flags:\n" +
+        flagLines(simFlags(offer));
+    if (offer) {
+        s += "\nmodes, and what the menu offers in each (the room's player counts, bots, kill limits):\n";
+        for (const lobby::ModeRules& r : lobby::modeTable()) {
+            std::string name = "\"" + std::string(r.mode) + "\"";
+            name.resize(std::max<size_t>(name.size() + 2, 17), ' ');
+            s += "  " + name + "players " + listText(offer->players(r.counts)) + "; bots " +
+                 listText(offer->bots(r.botsCreated)) + "; " +
+                 (r.killRow ? "kill limits " + listText(offer->kills) : std::string("no kill limit")) + "\n";
+        }
+        s += "maps: " + listText(offer->maps) + "\n";
+    } else {
+        s += "\nmodes: DM, TDM, \"Wave Survival\", Zombies, GunGame (the menu's scene could not be read for "
+             "the maps and counts)\n";
+    }
+    s += "\nexit status: 0 when the run did what the flags asked, 1 when something failed (an error\n"
+         "in a client's log that the flags did not ask for), 2 for a bad flag or value.\n";
+    return s;
 }
 
 } // namespace brix::app

@@ -1,7 +1,9 @@
-// The options of `brixmoor sim`, read from the command line with a clear message for every bad
-// value. Values that depend on the menu (maps, bot counts, kill limits, room sizes) are checked
-// by the runner against the front end's own option lists once it is loaded.
+// The options of `brixmoor sim`: its flags (parsed with a clear message for every bad value),
+// the check of the menu-dependent values (maps, bot counts, kill limits, room sizes) against what
+// the front end's menu offers, and the usage text. Everything here runs before any client starts.
 #pragma once
+
+#include "MenuOffer.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -15,7 +17,7 @@ struct SimOptions {
     std::optional<std::string> mode; // none: the menu's default
     std::optional<std::string> map;  // none: the menu's default
     int clients = 2;
-    std::optional<int> bots;
+    std::optional<int> bots; // the room's "MaxZombies"; none: the menu's default
     std::optional<int> killLimit;
     std::string password;
     std::optional<std::string> joinPassword; // none: the room's password
@@ -27,17 +29,22 @@ struct SimOptions {
     std::string team = "auto";
     bool json = false;
     float dt = 0.02f;
+    bool help = false; // --help: print the usage, run nothing
 
     std::string joinPasswordOrRoomPassword() const { return joinPassword ? *joinPassword : password; }
+    // A join refused for its password is what these flags ask for.
+    bool wrongJoinPassword() const { return joinPassword && *joinPassword != password; }
+    std::filesystem::path data() const;
 };
 
-// Parses argv[first..]; on a bad flag or value returns nothing and sets `error`.
-std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string& error);
-
 inline constexpr int kMaxSimClients = 16;
-inline constexpr const char* kSimUsage =
-    "usage: brixmoor sim [--mode M] [--map NAME] [--clients N] [--bots N] [--kill-limit N] [--password P]\n"
-    "                    [--join-password Q] [--team auto|Team_1|Team_2|Zombie] [--seconds S] [--seed N]\n"
-    "                    [--profile-dir DIR] [--json]\n";
+
+// Parses the arguments after "sim"; on a bad flag or value returns nothing and sets `error`.
+std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string& error);
+// Checks the values that depend on the menu; false with the message in `error`.
+bool checkAgainstMenu(const SimOptions& o, const MenuOffer& offer, std::string& error);
+// The usage: every flag with its default, and, when the menu could be read, the modes, what the
+// menu offers in each, and the maps.
+std::string simUsage(const MenuOffer* offer);
 
 } // namespace brix::app

@@ -1,6 +1,8 @@
 // SimRunner: the client group, the step loop, the lines, the report and the command.
 #include "SimRunner.h"
 
+#include "Commands.h"
+
 #include "game/ClientProgram.h"
 #include "platform/core/Engine.h"
 #include "platform/net/NetBinding.h"
@@ -49,6 +51,8 @@ SimRunner::SimRunner(SimOptions options, std::ostream* progress)
     }
     group_ = std::make_unique<ClientGroup>(g);
     joinState_.assign(static_cast<size_t>(options_.clients), 0);
+    joinErrorsBefore_.assign(static_cast<size_t>(options_.clients), 0);
+    expectedErrors_.assign(static_cast<size_t>(options_.clients), {0, 0});
     chosenTeam_.assign(static_cast<size_t>(options_.clients), std::string());
     addFrontEndSteps();
 }
@@ -103,12 +107,31 @@ int SimRunner::run() {
         if (o == Outcome::Failed) status = 1;
         if (o == Outcome::BadOption) status = 2;
     }
+    std::vector<std::string> unexpected, expected;
+    collectErrors(unexpected, expected);
+    if (status == 0 && !unexpected.empty()) status = 1;
     const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
-    buildReport(wall, status);
+    buildReport(wall, status, unexpected, expected);
     return status;
 }
 
-void SimRunner::buildReport(double wallSeconds, int status) {
+void SimRunner::expectErrorsSince(int client, size_t first) {
+    expectedErrors_[size_t(client)] = {first, engine(client).log().errors().size()};
+}
+
+void SimRunner::collectErrors(std::vector<std::string>& unexpected, std::vector<std::string>& expected) {
+    unexpected = runnerErrors_;
+    for (int i = 0; i < group_->size(); ++i) {
+        const std::vector<std::string> errors = engine(i).log().errors();
+        const auto [first, last] = expectedErrors_[size_t(i)];
+        for (size_t e = 0; e < errors.size(); ++e)
+            (e >= first && e < last ? expected : unexpected)
+                .push_back("client " + std::to_string(i + 1) + ": " + errors[e]);
+    }
+}
+
+void SimRunner::buildReport(double wallSeconds, int status, const std::vector<std::string>& unexpected,
+                            const std::vector<std::string>& expected) {
     using Json = SimReport::Json;
     report_.set("mode", mode_);
     report_.set("map", map_);
@@ -151,20 +174,30 @@ void SimRunner::buildReport(double wallSeconds, int status) {
     addMatchReport();
     report_.set("steps", lines_);
 
-    Json errors = Json::array();
-    for (const std::string& e : runnerErrors_)
-        errors.push_back(e);
-    for (int i = 0; i < group_->size(); ++i)
-        for (const std::string& e : engine(i).log().errors())
-            errors.push_back("client " + std::to_string(i + 1) + ": " + e);
-    report_.set("errors", errors);
+    report_.set("errors", unexpected);
+    report_.set("expected_errors", expected);
 }
 
 int runSimCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err) {
     std::string error;
     std::optional<SimOptions> options = parseSimOptions(args, error);
+    if (options && options->help) {
+        std::string why;
+        std::optional<MenuOffer> offer = readMenuOffer(options->data(), why);
+        out << simUsage(offer ? &*offer : nullptr);
+        return 0;
+    }
     if (!options) {
-        err << "brixmoor sim: " << error << "\n" << kSimUsage;
+        err << "brixmoor sim: " << error << "\n(brixmoor sim --help lists the flags)\n";
+        return 2;
+    }
+    std::optional<MenuOffer> offer = readMenuOffer(options->data(), error);
+    if (!offer) {
+        err << "brixmoor sim: cannot read the front end's menu: " << error << "\n";
+        return 1;
+    }
+    if (!checkAgainstMenu(*options, *offer, error)) {
+        err << "brixmoor sim: " << error << "\n(brixmoor sim --help lists what the menu offers)\n";
         return 2;
     }
     const bool json = options->json;
@@ -177,6 +210,8 @@ int runSimCommand(const std::vector<std::string>& args, std::ostream& out, std::
         err << "brixmoor sim: " << runner.problem() << "\n";
         return 2;
     }
+    for (const auto& e : runner.report().json()["errors"])
+        err << "brixmoor sim: error: " << e.get<std::string>() << "\n";
     if (json) {
         out << runner.report().dump() << "\n";
         return status;
@@ -205,8 +240,7 @@ int runSimCommand(const std::vector<std::string>& args, std::ostream& out, std::
     if (r["errors"].empty())
         out << "errors: none\n";
     else
-        for (const auto& e : r["errors"])
-            out << "error: " << e.get<std::string>() << "\n";
+        out << "errors: " << r["errors"].size() << " (on stderr)\n";
     return status;
 }
 

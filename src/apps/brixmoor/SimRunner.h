@@ -5,7 +5,8 @@
 // on for the asked seconds of simulated time. The run is a list of steps, each with an action,
 // a per-frame check and a time budget, so later stages (teams, scoreboard) are steps added to
 // the list. Every player-visible step becomes a line; the whole run becomes one JSON report.
-// Same options and seed, same report (apart from wall_seconds).
+// Same options and seed, same report (apart from wall_seconds). An error in a client's log fails
+// the run unless the flags asked for it (a join refused for a wrong --join-password).
 #pragma once
 
 #include "SimOptions.h"
@@ -38,8 +39,9 @@ public:
 
     // Appends a step after the ones the runner sets up itself.
     void addStep(Step step) { steps_.push_back(std::move(step)); }
-    // Runs the steps in order: 0 when they all ran, 1 when one failed, 2 when an option is not
-    // one the menu offers (the message is in problem()).
+    // Runs the steps in order: 0 when they all ran and no client logged an error the flags did
+    // not ask for, 1 when one failed or such an error was logged, 2 when an option turned out not
+    // to be one the game offers (the message is in problem()).
     int run();
     const std::string& problem() const { return problem_; }
     const SimReport& report() const { return report_; }
@@ -66,7 +68,12 @@ private:
     double simTime() const { return group_->now(); }
     Engine& engine(int client) { return group_->client(client).engine(); }
     MenuPilot pilot(int client) { return MenuPilot(engine(client)); }
-    void buildReport(double wallSeconds, int status);
+    void buildReport(double wallSeconds, int status, const std::vector<std::string>& unexpected,
+                     const std::vector<std::string>& expected);
+    // Client k's log errors from index `first` on are the outcome the flags asked for.
+    void expectErrorsSince(int client, size_t first);
+    // Every logged error, as "client K: text", split by whether the flags asked for it.
+    void collectErrors(std::vector<std::string>& unexpected, std::vector<std::string>& expected);
 
     SimOptions options_;
     std::ostream* progress_;
@@ -79,12 +86,10 @@ private:
     SimReport report_;
     // What the front-end steps learned on the way.
     std::string mode_, map_, roomName_;
-    std::vector<int> joinState_;          // per client: 0 waiting for the entry, 1 clicked, 2 in, 3 refused
-    std::vector<std::string> chosenTeam_; // per client: the team its button joined ("" = none)
+    std::vector<int> joinState_;           // per client: 0 waiting for the entry, 1 clicked, 2 in, 3 refused
+    std::vector<std::string> chosenTeam_;  // per client: the team its button joined ("" = none)
+    std::vector<size_t> joinErrorsBefore_; // per client: its log's error count when its join began
+    std::vector<std::pair<size_t, size_t>> expectedErrors_; // per client: [first, last) asked for
 };
-
-// `brixmoor sim ARGS...`: parses, runs, prints the lines or the JSON to `out` and problems to
-// `err`; returns the exit status (2 for a bad flag or option).
-int runSimCommand(const std::vector<std::string>& args, std::ostream& out, std::ostream& err);
 
 } // namespace brix::app

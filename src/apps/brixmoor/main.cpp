@@ -1,16 +1,8 @@
-// brixmoor: the headless client tool.
-//   brixmoor sim [flags]             run a match headless: clients create and join a room from the menu
-//   brixmoor scene NAME --frames N   load a scene, run N frames, print the log
+// brixmoor: the headless client tool (see Commands.h; `brixmoor --help`).
 #include "Commands.h"
-#include "SimOptions.h"
 
-#include <cstring>
 #include <iostream>
 
 int main(int argc, char** argv) {
-    if (argc >= 2 && std::strcmp(argv[1], "sim") == 0) return brix::app::simCommand(argc, argv);
-    if (argc >= 2 && std::strcmp(argv[1], "scene") == 0) return brix::app::sceneCommand(argc, argv);
-    std::cerr << brix::app::kSimUsage
-              << "       brixmoor scene NAME [--frames N] [--seed N] [--profile-dir DIR]\n";
-    return 2;
+    return brix::app::runCommand(std::vector<std::string>(argv + 1, argv + argc), std::cout, std::cerr);
 }
