@@ -171,8 +171,23 @@ bool readClip(FieldValue v, AudioClipRef& out, FieldContext& ctx) {
         out.reset();
         return true;
     }
+    if (v.isString()) { // the path of a sound resource
+        std::string path = v.asString(), err;
+        if (path.empty()) {
+            out.reset();
+            return true;
+        }
+        std::shared_ptr<const void> a = ctx.loadAsset(path, AssetTraits<AudioClip>::kind(), err);
+        if (!a) {
+            ctx.error(err);
+            return false;
+        }
+        out = std::static_pointer_cast<const AudioClip>(a);
+        return true;
+    }
     if (!v.isObject()) {
-        ctx.error(std::string("expected an audio clip {\"name\", \"length\"}, found ") + v.kindName());
+        ctx.error(std::string("expected an audio clip {\"name\", \"length\"} or a sound path, found ") +
+                  v.kindName());
         return false;
     }
     auto clip = std::make_shared<AudioClip>();
@@ -203,7 +218,18 @@ bool readTexture(FieldValue v, TextureRef& out, FieldContext& ctx) {
     }
     auto tex = std::make_shared<Texture>();
     if (v.isString()) {
-        tex->name = v.asString();
+        // The path of a texture resource; without one the texture is known by that name only.
+        std::string path = v.asString(), err;
+        if (!path.empty() && ctx.templateExists(path)) {
+            std::shared_ptr<const void> a = ctx.loadAsset(path, AssetTraits<Texture>::kind(), err);
+            if (!a) {
+                ctx.error(err);
+                return false;
+            }
+            out = std::static_pointer_cast<const Texture>(a);
+            return true;
+        }
+        tex->name = path;
     } else if (v.isObject()) {
         for (const std::string& k : v.keys()) {
             int64_t n = 0;
@@ -212,6 +238,8 @@ bool readTexture(FieldValue v, TextureRef& out, FieldContext& ctx) {
             } else if (k == "width" || k == "height") {
                 if (!readInt(v.member(k), n, 0, 1 << 16, ctx)) return false;
                 (k == "width" ? tex->width : tex->height) = static_cast<int>(n);
+            } else if (k == "color") {
+                if (!FieldCodec<Color>::read(v.member(k), tex->color, ctx)) return false;
             } else {
                 ctx.error("unknown texture key '" + k + "'");
                 return false;
