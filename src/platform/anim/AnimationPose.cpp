@@ -160,7 +160,7 @@ void Animation::evaluate() {
         if (c.rotation) {
             const Quat& rest = c.restRotation;
             Quat q{c.qx + rest.x * r, c.qy + rest.y * r, c.qz + rest.z * r, c.qw + rest.w * r};
-            bone->transform().setLocalRotation(q.normalized());
+            bone->transform().setLocalRotation(q); // normalised there
         } else {
             bone->transform().setLocalPosition(c.position + c.restPosition * r);
         }

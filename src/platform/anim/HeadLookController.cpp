@@ -98,7 +98,7 @@ void HeadLookController::lateUpdate() {
     for (NonAffectedJoints& n : nonAffectedJoints)
         if (GameObject* j = n.joint.get()) {
             Transform& t = j->transform();
-            t.setRotation(Quat::slerp(t.rotation(), n.worldBefore, n.effect));
+            t.setRotation(n.effect >= 1.0f ? n.worldBefore : Quat::slerp(t.rotation(), n.worldBefore, n.effect));
             n.written = t.localRotation();
             n.hasWritten = true;
         }
@@ -128,14 +128,23 @@ void HeadLookController::bend(BendingSegment& s, float dt) {
         s.angleH = mathf::lerp(s.angleH, bendAngle(s, h), k);
         s.angleV = mathf::lerp(s.angleV, bendAngle(s, v), k);
     }
+    // The bend in world space: a turn about the chain's up axis after a pitch about its right axis.
     float e = mathf::clamp01(effect);
-    Quat d = frame * Quat::euler(s.angleV * e, s.angleH * e, 0) * Quat::inverse(frame);
-    s.dirUp = d * refUp;
-    // An equal share per joint: each turns the rest of the chain with it, so the last one turns
-    // by the whole bend.
-    Quat share = Quat::slerp(Quat::identity(), d, 1.0f / static_cast<float>(s.chainLength));
-    for (const ObjectRef& j : s.chain)
-        if (j) j->transform().setRotation(share * j->transform().rotation());
+    Vec3 up = frame * Vec3::up(), right = frame * Vec3::right();
+    Quat d = Quat::angleAxis(s.angleH * e, up) * Quat::angleAxis(s.angleV * e, right);
+    s.dirUp = d * up;
+    // An equal share per joint, turned in world space: each joint carries the rest of the chain
+    // with it, so the last one turns by the whole bend. In a joint's local space the world share
+    // is the share seen from its (unbent) parent.
+    Quat share = s.chainLength == 1 ? d : Quat::slerp(Quat::identity(), d, 1.0f / static_cast<float>(s.chainLength));
+    Quat above = parentRot;
+    for (const ObjectRef& j : s.chain) {
+        if (!j) return;
+        Transform& t = j->transform();
+        Quat local = t.localRotation();
+        t.setLocalRotation(Quat::inverse(above) * share * above * local);
+        above = above * local;
+    }
 }
 
 } // namespace brix
