@@ -225,18 +225,10 @@ bool FieldCodec<AnimationClipRef>::read(FieldValue v, AnimationClipRef& out, Fie
         out.reset();
         return true;
     }
-    if (v.isString()) {
-        std::string path = v.asString(), err;
-        if (path.empty()) {
-            out.reset();
-            return true;
-        }
-        std::shared_ptr<const void> a = ctx.loadAsset(path, AssetTraits<AnimationClip>::kind(), err);
-        if (!a) {
-            ctx.error(err);
-            return false;
-        }
-        out = std::static_pointer_cast<const AnimationClip>(a);
+    if (v.isString()) { // the path of a clip resource
+        std::string path = v.asString();
+        if (!path.empty()) return fields::readAsset(path, out, ctx);
+        out.reset();
         return true;
     }
     if (!fields::readAnimationClip(v, "", out, ctx)) return false;

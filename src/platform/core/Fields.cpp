@@ -172,17 +172,9 @@ bool readClip(FieldValue v, AudioClipRef& out, FieldContext& ctx) {
         return true;
     }
     if (v.isString()) { // the path of a sound resource
-        std::string path = v.asString(), err;
-        if (path.empty()) {
-            out.reset();
-            return true;
-        }
-        std::shared_ptr<const void> a = ctx.loadAsset(path, AssetTraits<AudioClip>::kind(), err);
-        if (!a) {
-            ctx.error(err);
-            return false;
-        }
-        out = std::static_pointer_cast<const AudioClip>(a);
+        std::string path = v.asString();
+        if (!path.empty()) return readAsset(path, out, ctx);
+        out.reset();
         return true;
     }
     if (!v.isObject()) {
@@ -219,16 +211,8 @@ bool readTexture(FieldValue v, TextureRef& out, FieldContext& ctx) {
     auto tex = std::make_shared<Texture>();
     if (v.isString()) {
         // The path of a texture resource; without one the texture is known by that name only.
-        std::string path = v.asString(), err;
-        if (!path.empty() && ctx.templateExists(path)) {
-            std::shared_ptr<const void> a = ctx.loadAsset(path, AssetTraits<Texture>::kind(), err);
-            if (!a) {
-                ctx.error(err);
-                return false;
-            }
-            out = std::static_pointer_cast<const Texture>(a);
-            return true;
-        }
+        std::string path = v.asString();
+        if (!path.empty() && ctx.templateExists(path)) return readAsset(path, out, ctx);
         tex->name = path;
     } else if (v.isObject()) {
         for (const std::string& k : v.keys()) {
@@ -251,6 +235,14 @@ bool readTexture(FieldValue v, TextureRef& out, FieldContext& ctx) {
     }
     out = std::move(tex);
     return true;
+}
+
+bool readAsset(const std::string& path, const AssetKind& kind, std::shared_ptr<const void>& out,
+               FieldContext& ctx) {
+    std::string err;
+    out = ctx.loadAsset(path, kind, err);
+    if (!out) ctx.error(err);
+    return out != nullptr;
 }
 
 bool readObjectPath(FieldValue v, std::string& path, FieldContext& ctx) {

@@ -128,6 +128,15 @@ bool readTemplate(FieldValue v, TemplateRef& out, FieldContext& ctx);
 bool readClip(FieldValue v, AudioClipRef& out, FieldContext& ctx);
 bool readTexture(FieldValue v, TextureRef& out, FieldContext& ctx);
 bool readObjectPath(FieldValue v, std::string& path, FieldContext& ctx);
+// The data resource of `kind` at `path` (a texture, sound or clip named in the data); an error
+// on the context when there is none.
+bool readAsset(const std::string& path, const AssetKind& kind, std::shared_ptr<const void>& out, FieldContext& ctx);
+template <class T> bool readAsset(const std::string& path, std::shared_ptr<const T>& out, FieldContext& ctx) {
+    std::shared_ptr<const void> a;
+    if (!readAsset(path, AssetTraits<T>::kind(), a, ctx)) return false;
+    out = std::static_pointer_cast<const T>(a);
+    return true;
+}
 // For component references: finds the component of the type on the object (nullptr if none).
 Component* findComponentOn(GameObject* obj, bool (*isType)(Component*));
 } // namespace fields

@@ -2,11 +2,9 @@
 #include "platform/anim/AnimRegistry.h"
 #include "platform/content/ContentLoader.h"
 #include "platform/core/ComponentRegistry.h"
+#include "support/TempDataDir.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace brix::test {
 namespace {
@@ -21,28 +19,21 @@ const ComponentRegistry& registry() {
 }
 
 struct ClipData : ::testing::Test {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("brix-clips-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    TempDataDir data{"brix-clips"};
     Engine engine;
     ContentLoader* loader = nullptr;
 
     void SetUp() override {
-        std::filesystem::remove_all(dir);
-        std::filesystem::create_directories(dir / "resources/Clips/Body");
         write("resources/Clips/Body/walk.json", R"({"//": "a step", "animation": {"length": 1, "wrapMode": "loop",
             "speed": 1.5, "curves": [
               {"path": "LegL", "rotation": [[0, [0, 0, 0]], [0.5, [0, 90, 0]], [1, [0, 0, 0]]]},
               {"path": "", "position": [[0, [0, 0, 0]], [0.5, [0, 0.1, 0]], [1, [0, 0, 0]]]}]}})");
         write("resources/Props/Box.json", R"({"name": "Box"})");
-        auto l = std::make_unique<ContentLoader>(dir, registry());
+        auto l = std::make_unique<ContentLoader>(data.path(), registry());
         loader = l.get();
         engine.setResources(std::move(l));
     }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    void write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((dir / rel).parent_path());
-        std::ofstream(dir / rel) << text;
-    }
+    void write(const std::string& rel, const std::string& text) { data.write(rel, text); }
     std::string sceneError(const std::string& components) {
         std::vector<std::unique_ptr<GameObject>> roots;
         std::string err;

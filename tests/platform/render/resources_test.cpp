@@ -5,11 +5,9 @@
 #include "platform/render/RenderRegistry.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
+#include "support/TempDataDir.h"
 
 #include <gtest/gtest.h>
-
-#include <filesystem>
-#include <fstream>
 
 namespace brix::test {
 namespace {
@@ -32,27 +30,19 @@ const ComponentRegistry& registry() {
 }
 
 struct DataResources : ::testing::Test {
-    std::filesystem::path dir =
-        std::filesystem::temp_directory_path() /
-        ("brix-res-" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+    TempDataDir data{"brix-res"};
     Engine engine;
     ContentLoader* loader = nullptr;
 
     void SetUp() override {
-        std::filesystem::remove_all(dir);
-        write("resources/GunImage/AK47.json", R"({"texture": {"width": 128, "height": 64, "color": [0.2, 0.2, 0.2]}})");
-        write("resources/Textures/Crate.json", R"({"texture": {"name": "crate", "width": 64, "height": 64}})");
-        write("resources/Sounds/Win.json", R"({"audio": {"length": 2.5}})");
-        write("resources/Sounds/Odd.json", R"({"audio": {"length": -1}})");
-        write("resources/Props/Box.json", R"({"name": "Box"})");
-        auto l = std::make_unique<ContentLoader>(dir, registry());
+        data.write("resources/GunImage/AK47.json", R"({"texture": {"width": 128, "height": 64, "color": [0.2, 0.2, 0.2]}})");
+        data.write("resources/Textures/Crate.json", R"({"texture": {"name": "crate", "width": 64, "height": 64}})");
+        data.write("resources/Sounds/Win.json", R"({"audio": {"length": 2.5}})");
+        data.write("resources/Sounds/Odd.json", R"({"audio": {"length": -1}})");
+        data.write("resources/Props/Box.json", R"({"name": "Box"})");
+        auto l = std::make_unique<ContentLoader>(data.path(), registry());
         loader = l.get();
         engine.setResources(std::move(l));
-    }
-    void TearDown() override { std::filesystem::remove_all(dir); }
-    void write(const std::string& rel, const std::string& text) {
-        std::filesystem::create_directories((dir / rel).parent_path());
-        std::ofstream(dir / rel) << text;
     }
     GameObject* load(const std::string& objects, std::string& err) {
         std::vector<std::unique_ptr<GameObject>> roots;
