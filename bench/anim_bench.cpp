@@ -15,8 +15,9 @@ namespace {
 
 using namespace brix;
 
-const char* const kMoves[] = {"stayIdle", "walkFront", "walkBack", "walkLeft", "walkRight", "runFront",
-                              "crouchIdle", "crouchFront", "crouchBack", "crouchLeft", "crouchRight", "jumpPose"};
+const char* const kMoves[] = {"stayIdle",   "walkFront",  "walkBack",    "walkLeft",
+                              "walkRight",  "runFront",   "crouchIdle",  "crouchFront",
+                              "crouchBack", "crouchLeft", "crouchRight", "jumpPose"};
 const char* const kArms[] = {"gunIdle", "pistolIdle", "knifeIdle"};
 
 struct Remote {

@@ -15,9 +15,9 @@ TEST(SceneFog, TheModeTurnsTheMapsFogOnOrOff) {
         bool fog;
     };
     const Case cases[] = {
-        {"TDM", "Warehouse", false}, {"DM", "Docks", false},        {"GunGame", "Foundry", false},
-        {"Zombies", "Royale", true}, {"Wave Survival", "Docks", true},
-        {"YouVsBots", "Warehouse", false}, // left as the map has it
+        {"TDM", "Warehouse", false},      {"DM", "Docks", false},
+        {"GunGame", "Foundry", false},    {"Zombies", "Royale", true},
+        {"Wave Survival", "Docks", true}, {"YouVsBots", "Warehouse", false}, // left as the map has it
     };
     for (const Case& c : cases) {
         MatchWorld w(1);

@@ -143,7 +143,9 @@ void Animation::stopState(AnimationState& s) {
 }
 
 void Animation::removeFinishedCopies() {
-    auto done = [](const std::unique_ptr<AnimationState>& s) { return s->queued_ && !s->pending_ && !s->enabled; };
+    auto done = [](const std::unique_ptr<AnimationState>& s) {
+        return s->queued_ && !s->pending_ && !s->enabled;
+    };
     if (std::none_of(states_.begin(), states_.end(), done)) return;
     for (const auto& s : states_)
         if (done(s) && current_ == s.get()) current_ = nullptr;

@@ -40,9 +40,9 @@ class Animation : public Component {
 public:
     static constexpr float kDefaultFade = 0.3f;
 
-    AnimationClipRef clip;               // the default clip (played by play() and automatically)
-    std::vector<AnimationClipRef> clips; // every clip the player holds (the default one joins them)
-    bool playAutomatically = true;       // play the default clip when enabled, if nothing plays
+    AnimationClipRef clip;                 // the default clip (played by play() and automatically)
+    std::vector<AnimationClipRef> clips;   // every clip the player holds (the default one joins them)
+    bool playAutomatically = true;         // play the default clip when enabled, if nothing plays
     WrapMode wrapMode = WrapMode::Default; // for states whose own mode is Default
 
     Animation();

@@ -24,7 +24,8 @@ bool finite(float x) {
 
 // One channel's keys: [[time, [x, y, z]], ...], times within the clip and never decreasing.
 template <class Key>
-bool readKeys(FieldValue v, float length, std::vector<Key>& out, FieldContext& ctx, Key (*make)(float, Vec3)) {
+bool readKeys(FieldValue v, float length, std::vector<Key>& out, FieldContext& ctx,
+              Key (*make)(float, Vec3)) {
     if (!v.isArray() || v.size() == 0) {
         ctx.error("keys must be a non-empty array of [time, [x, y, z]]");
         return false;
@@ -69,14 +70,17 @@ bool readCurve(FieldValue v, float length, AnimationClip::Curve& out, FieldConte
         if (key == "path") {
             ok = fields::readString(m, out.path, ctx) && ok;
         } else if (key == "rotation") {
-            ok = readKeys<AnimationClip::RotationKey>(
-                     m, length, out.rotation, ctx,
-                     [](float t, Vec3 e) { return AnimationClip::RotationKey{t, Quat::euler(e)}; }) &&
-                 ok;
+            ok =
+                readKeys<AnimationClip::RotationKey>(m, length, out.rotation, ctx,
+                                                     [](float t, Vec3 e) {
+                                                         return AnimationClip::RotationKey{t, Quat::euler(e)};
+                                                     }) &&
+                ok;
         } else if (key == "position") {
-            ok = readKeys<AnimationClip::PositionKey>(
-                     m, length, out.position, ctx,
-                     [](float t, Vec3 p) { return AnimationClip::PositionKey{t, p}; }) &&
+            ok = readKeys<AnimationClip::PositionKey>(m, length, out.position, ctx,
+                                                      [](float t, Vec3 p) {
+                                                          return AnimationClip::PositionKey{t, p};
+                                                      }) &&
                  ok;
         } else {
             ctx.error("unknown curve key '" + key + "'");

@@ -64,22 +64,19 @@ struct AnimationClip {
 };
 using AnimationClipRef = std::shared_ptr<const AnimationClip>;
 
-template <> struct AssetTraits<AnimationClip> {
-    static const AssetKind& kind();
-};
+template <> struct AssetTraits<AnimationClip> { static const AssetKind& kind(); };
 
 namespace fields {
 // A clip written out in the data (the object inside {"animation": ...}); `defaultName` names it
 // when it has no "name".
-bool readAnimationClip(FieldValue v, const std::string& defaultName, AnimationClipRef& out, FieldContext& ctx);
+bool readAnimationClip(FieldValue v, const std::string& defaultName, AnimationClipRef& out,
+                       FieldContext& ctx);
 } // namespace fields
 
 // In data a clip is the path of a clip resource, or the clip itself.
 template <> struct FieldCodec<AnimationClipRef> {
     static bool read(FieldValue v, AnimationClipRef& out, FieldContext& ctx);
 };
-template <> struct FieldCodec<WrapMode> {
-    static bool read(FieldValue v, WrapMode& out, FieldContext& ctx);
-};
+template <> struct FieldCodec<WrapMode> { static bool read(FieldValue v, WrapMode& out, FieldContext& ctx); };
 
 } // namespace brix

@@ -18,12 +18,12 @@ class Transform;
 
 class AnimationState {
 public:
-    float time = 0;     // seconds of play; wrapped by the wrap mode when the pose is sampled
-    float speed = 1;    // playback speed factor (the clip's default at first)
-    float weight = 0;   // share of the pose on its layer, 0..1 (cross-fades move it)
+    float time = 0;   // seconds of play; wrapped by the wrap mode when the pose is sampled
+    float speed = 1;  // playback speed factor (the clip's default at first)
+    float weight = 0; // share of the pose on its layer, 0..1 (cross-fades move it)
     bool enabled = false;
     WrapMode wrapMode = WrapMode::Default;
-    int layer = 0;      // higher layers take their weight first; the rest goes to lower ones
+    int layer = 0; // higher layers take their weight first; the rest goes to lower ones
 
     const std::string& name() const { return name_; }
     const AnimationClipRef& clip() const { return clip_; }

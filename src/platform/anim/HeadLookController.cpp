@@ -51,7 +51,8 @@ void HeadLookController::setUp(BendingSegment& s) {
     GameObject* first = s.firstTransform.get();
     GameObject* last = s.lastTransform.get();
     if (!first || !last) {
-        log().error("HeadLookController on '" + gameObject().name() + "': a segment lacks its first or last transform");
+        log().error("HeadLookController on '" + gameObject().name() +
+                    "': a segment lacks its first or last transform");
         return;
     }
     std::vector<ObjectRef> up;
@@ -98,7 +99,8 @@ void HeadLookController::lateUpdate() {
     for (NonAffectedJoints& n : nonAffectedJoints)
         if (GameObject* j = n.joint.get()) {
             Transform& t = j->transform();
-            t.setRotation(n.effect >= 1.0f ? n.worldBefore : Quat::slerp(t.rotation(), n.worldBefore, n.effect));
+            t.setRotation(n.effect >= 1.0f ? n.worldBefore
+                                           : Quat::slerp(t.rotation(), n.worldBefore, n.effect));
             n.written = t.localRotation();
             n.hasWritten = true;
         }
@@ -136,7 +138,8 @@ void HeadLookController::bend(BendingSegment& s, float dt) {
     // An equal share per joint, turned in world space: each joint carries the rest of the chain
     // with it, so the last one turns by the whole bend. In a joint's local space the world share
     // is the share seen from its (unbent) parent.
-    Quat share = s.chainLength == 1 ? d : Quat::slerp(Quat::identity(), d, 1.0f / static_cast<float>(s.chainLength));
+    Quat share =
+        s.chainLength == 1 ? d : Quat::slerp(Quat::identity(), d, 1.0f / static_cast<float>(s.chainLength));
     Quat above = parentRot;
     for (const ObjectRef& j : s.chain) {
         if (!j) return;

@@ -33,11 +33,11 @@ struct BendingSegment {
     float maxBendingAngle = 80;
     float responsiveness = 5;
     // Working state.
-    float angleH = 0, angleV = 0;   // the current bend
-    Vec3 dirUp;                     // the chain's bent up direction (world)
-    Vec3 referenceLookDir;          // rest look direction, in the frame of the chain's parent
-    Vec3 referenceUpDir;            // rest up direction, likewise
-    int chainLength = 0;            // joints from first to last; 0 for a broken chain
+    float angleH = 0, angleV = 0;    // the current bend
+    Vec3 dirUp;                      // the chain's bent up direction (world)
+    Vec3 referenceLookDir;           // rest look direction, in the frame of the chain's parent
+    Vec3 referenceUpDir;             // rest up direction, likewise
+    int chainLength = 0;             // joints from first to last; 0 for a broken chain
     std::vector<Quat> origRotations; // the joints' unbent local rotations this frame
     std::vector<ObjectRef> chain;    // the joints, first to last
     std::vector<Quat> written;       // what the bend wrote last frame
@@ -73,9 +73,9 @@ public:
     std::vector<NonAffectedJoints> nonAffectedJoints;
     Vec3 headLookVector = Vec3::forward(); // rest look direction, in the root's space
     Vec3 headUpVector = Vec3::up();
-    Vec3 target;          // world point to look at
+    Vec3 target;            // world point to look at
     ObjectRef targetObject; // when set, `target` follows its position
-    float effect = 1;     // 0: no bending at all
+    float effect = 1;       // 0: no bending at all
 
     void start() override;
     void lateUpdate() override;

@@ -23,12 +23,8 @@ template <class T> struct AssetTraits; // static const AssetKind& kind();
 
 struct Texture;
 struct AudioClip;
-template <> struct AssetTraits<Texture> {
-    static const AssetKind& kind();
-};
-template <> struct AssetTraits<AudioClip> {
-    static const AssetKind& kind();
-};
+template <> struct AssetTraits<Texture> { static const AssetKind& kind(); };
+template <> struct AssetTraits<AudioClip> { static const AssetKind& kind(); };
 
 // The last part of a resource path: the default name of a sound or a clip.
 std::string resourceBaseName(const std::string& path);

@@ -54,7 +54,8 @@ std::string resourceBaseName(const std::string& path) {
 
 std::shared_ptr<const void> loadAsset(Engine& engine, const std::string& path, const AssetKind& kind) {
     std::string err = "no resources";
-    std::shared_ptr<const void> a = engine.resources() ? engine.resources()->loadAsset(path, kind, err) : nullptr;
+    std::shared_ptr<const void> a =
+        engine.resources() ? engine.resources()->loadAsset(path, kind, err) : nullptr;
     if (!a) engine.log().error("Cannot load " + std::string(kind.name) + " '" + path + "': " + err);
     return a;
 }

@@ -39,7 +39,8 @@ void Camera::onEnable() {
 }
 
 void Camera::onDisable() {
-    std::erase_if(engine().local<Cameras>().list, [this](const ComponentRef<Camera>& c) { return c == this; });
+    std::erase_if(engine().local<Cameras>().list,
+                  [this](const ComponentRef<Camera>& c) { return c == this; });
 }
 
 Camera* Camera::main(Engine& engine) {
@@ -109,9 +110,9 @@ Vec3 Camera::screenToWorldPoint(Vec3 p) const {
 Frustum Camera::frustum() const {
     float t = tanHalfFov(), a = t * aspect();
     // In view space: z >= near, z <= far, x >= -a z, x <= a z, y >= -t z, y <= t z.
-    Frustum f{Plane{{0, 0, 1}, -nearClipPlane}, Plane{{0, 0, -1}, farClipPlane},
-              Plane{Vec3{1, 0, a}.normalized(), 0},  Plane{Vec3{-1, 0, a}.normalized(), 0},
-              Plane{Vec3{0, 1, t}.normalized(), 0},  Plane{Vec3{0, -1, t}.normalized(), 0}};
+    Frustum f{Plane{{0, 0, 1}, -nearClipPlane},     Plane{{0, 0, -1}, farClipPlane},
+              Plane{Vec3{1, 0, a}.normalized(), 0}, Plane{Vec3{-1, 0, a}.normalized(), 0},
+              Plane{Vec3{0, 1, t}.normalized(), 0}, Plane{Vec3{0, -1, t}.normalized(), 0}};
     Quat r = transform().rotation();
     Vec3 o = transform().position();
     for (Plane& p : f) {

@@ -26,10 +26,10 @@ public:
     float fieldOfView = 60;     // vertical, degrees
     float nearClipPlane = 0.3f; // metres
     float farClipPlane = 1000;
-    Rect rect{0, 0, 1, 1};      // viewport on the screen, 0..1 from the bottom left
-    float depth = 0;            // drawing order among cameras
+    Rect rect{0, 0, 1, 1}; // viewport on the screen, 0..1 from the bottom left
+    float depth = 0;       // drawing order among cameras
     Color backgroundColor{0.19f, 0.3f, 0.47f, 1};
-    int cullingMask = -1;       // the layers it shows (bit per layer)
+    int cullingMask = -1; // the layers it shows (bit per layer)
 
     void onEnable() override;
     void onDisable() override;

@@ -34,8 +34,6 @@ struct RenderSettings {
 };
 
 // "linear", "exponential", "exponentialSquared" in data.
-template <> struct FieldCodec<FogMode> {
-    static bool read(FieldValue v, FogMode& out, FieldContext& ctx);
-};
+template <> struct FieldCodec<FogMode> { static bool read(FieldValue v, FogMode& out, FieldContext& ctx); };
 
 } // namespace brix

@@ -5,7 +5,9 @@
 namespace brix {
 
 void Renderer::describe(ComponentType<Renderer>& t) {
-    t.field("materials", &Renderer::materials).field("center", &Renderer::center).field("size", &Renderer::size);
+    t.field("materials", &Renderer::materials)
+        .field("center", &Renderer::center)
+        .field("size", &Renderer::size);
 }
 
 Material& Renderer::material() {

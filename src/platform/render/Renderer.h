@@ -20,7 +20,9 @@ struct Material {
     TextureRef mainTexture; // by resource path in data ("Textures/Crate"); none draws the colour
 
     static void describe(StructType<Material>& t) {
-        t.field("name", &Material::name).field("color", &Material::color).field("mainTexture", &Material::mainTexture);
+        t.field("name", &Material::name)
+            .field("color", &Material::color)
+            .field("mainTexture", &Material::mainTexture);
     }
 };
 

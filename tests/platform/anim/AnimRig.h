@@ -13,8 +13,9 @@
 namespace brix::test {
 
 // A clip that turns bones about the vertical axis: per bone, keys of (time, degrees).
-inline AnimationClipRef yawClip(std::string name, float length, WrapMode mode,
-                                std::initializer_list<std::pair<std::string, std::vector<std::pair<float, float>>>> bones) {
+inline AnimationClipRef
+yawClip(std::string name, float length, WrapMode mode,
+        std::initializer_list<std::pair<std::string, std::vector<std::pair<float, float>>>> bones) {
     auto c = std::make_shared<AnimationClip>();
     c->name = std::move(name);
     c->length = length;
@@ -30,7 +31,8 @@ inline AnimationClipRef yawClip(std::string name, float length, WrapMode mode,
 }
 
 // A looping clip that holds each bone at one yaw.
-inline AnimationClipRef holdClip(std::string name, std::initializer_list<std::pair<std::string, float>> bones) {
+inline AnimationClipRef holdClip(std::string name,
+                                 std::initializer_list<std::pair<std::string, float>> bones) {
     auto c = std::make_shared<AnimationClip>();
     c->name = std::move(name);
     c->length = 1;

@@ -93,7 +93,7 @@ TEST(Animation, WrapModes) {
         {WrapMode::PingPong, WrapMode::Default, 1.25f, 0.75f, true},
         {WrapMode::PingPong, WrapMode::Default, 2.25f, 0.25f, true},
         {WrapMode::ClampForever, WrapMode::Default, 3.0f, 1.0f, true},
-        {WrapMode::Default, WrapMode::Loop, 1.25f, 0.25f, true}, // the player's mode
+        {WrapMode::Default, WrapMode::Loop, 1.25f, 0.25f, true},   // the player's mode
         {WrapMode::Default, WrapMode::Default, 1.5f, 1.0f, false}, // else once
     };
     for (const Case& c : cases) {
@@ -169,8 +169,8 @@ TEST(Animation, QueuedCopiesPlayInOrderAtTheirOwnSpeeds) {
         int frames; // of 0.05 s, from the start
         const char* playing;
     };
-    const Sample samples[] = {{2, "ReloadBegin"}, {8, "ReloadMiddle"}, {16, "ReloadMiddle"},
-                              {20, "ReloadMiddle"}, {23, "ReloadEnd"}, {28, ""}};
+    const Sample samples[] = {{2, "ReloadBegin"},   {8, "ReloadMiddle"}, {16, "ReloadMiddle"},
+                              {20, "ReloadMiddle"}, {23, "ReloadEnd"},   {28, ""}};
     int done = 0;
     for (const Sample& s : samples) {
         b.tick(0.05f, s.frames - done);
@@ -183,8 +183,10 @@ TEST(Animation, QueuedCopiesPlayInOrderAtTheirOwnSpeeds) {
 
 TEST(Animation, LayersAndMixingTransforms) {
     Body b;
-    b.anim->addClip(holdClip("walk", {{"Spine", 10}, {"Spine/ShoulderL", 20}, {"Spine/ShoulderR", 20}, {"LegL", 30}}));
-    b.anim->addClip(holdClip("idle", {{"Spine", 0}, {"Spine/ShoulderL", 0}, {"Spine/ShoulderR", 0}, {"LegL", 0}}));
+    b.anim->addClip(
+        holdClip("walk", {{"Spine", 10}, {"Spine/ShoulderL", 20}, {"Spine/ShoulderR", 20}, {"LegL", 30}}));
+    b.anim->addClip(
+        holdClip("idle", {{"Spine", 0}, {"Spine/ShoulderL", 0}, {"Spine/ShoulderR", 0}, {"LegL", 0}}));
     b.anim->addClip(holdClip("gunIdle", {{"Spine", 50}, {"Spine/ShoulderL", 60}, {"Spine/ShoulderR", 60}}));
     b.anim->state("walk")->layer = 1;
     b.anim->state("idle")->layer = 1;

@@ -24,7 +24,8 @@ struct ClipData : ::testing::Test {
     ContentLoader* loader = nullptr;
 
     void SetUp() override {
-        write("resources/Clips/Body/walk.json", R"({"//": "a step", "animation": {"length": 1, "wrapMode": "loop",
+        write("resources/Clips/Body/walk.json",
+              R"({"//": "a step", "animation": {"length": 1, "wrapMode": "loop",
             "speed": 1.5, "curves": [
               {"path": "LegL", "rotation": [[0, [0, 0, 0]], [0.5, [0, 90, 0]], [1, [0, 0, 0]]]},
               {"path": "", "position": [[0, [0, 0, 0]], [0.5, [0, 0.1, 0]], [1, [0, 0, 0]]]}]}})");
@@ -38,7 +39,8 @@ struct ClipData : ::testing::Test {
         std::vector<std::unique_ptr<GameObject>> roots;
         std::string err;
         EXPECT_FALSE(loader->buildSceneText(
-            engine, R"({"objects": [{"name": "Body", "components": [)" + components + "]}]}", "t.json", roots, err));
+            engine, R"({"objects": [{"name": "Body", "components": [)" + components + "]}]}", "t.json", roots,
+            err));
         return err;
     }
 };
@@ -85,8 +87,10 @@ TEST_F(ClipData, BadClipsAreRefusedWithTheFileAndTheField) {
          {"field '.curves[0].rotation[0]'", "within the clip"}},
         {R"({"animation": {"length": 1, "curves": [{"path": "A", "position": [[0.5, [0, 0, 0]], [0.2, [0, 0, 0]]]}]}})",
          {"must not decrease"}},
-        {R"({"animation": {"length": 1, "curves": [{"path": "A", "rotation": [[0, [0, 0]]]}]}})", {"3 numbers"}},
-        {R"({"animation": {"length": 1, "curves": [{"path": "A"}]}})", {"needs \"rotation\" or \"position\""}},
+        {R"({"animation": {"length": 1, "curves": [{"path": "A", "rotation": [[0, [0, 0]]]}]}})",
+         {"3 numbers"}},
+        {R"({"animation": {"length": 1, "curves": [{"path": "A"}]}})",
+         {"needs \"rotation\" or \"position\""}},
         {R"({"animation": {"length": 1, "loop": true}})", {"unknown animation clip key 'loop'"}},
         {R"({"animation": {"length": 1}, "texture": {}})", {"unknown key 'texture'"}},
         {R"({"texture": {"width": 4}})", {"holds no \"animation\" resource"}},

@@ -38,7 +38,8 @@ TEST(AnimationFrame, PlayingBlendingAndBendingAllocateNothing) {
     GameObject* arm = engine.createObject("ArmR", spine);
     engine.createObject("LegL", body);
     Animation* anim = body->addComponent<Animation>();
-    anim->addClip(yawClip("walk", 1.0f, WrapMode::Loop, {{"LegL", {{0, 0}, {0.5f, 40}, {1, 0}}}, {"Spine", {{0, 0}, {1, 5}}}}));
+    anim->addClip(yawClip("walk", 1.0f, WrapMode::Loop,
+                          {{"LegL", {{0, 0}, {0.5f, 40}, {1, 0}}}, {"Spine", {{0, 0}, {1, 5}}}}));
     anim->addClip(yawClip("run", 0.6f, WrapMode::Loop, {{"LegL", {{0, 0}, {0.3f, 70}, {0.6f, 0}}}}));
     anim->addClip(holdClip("gunIdle", {{"Spine/ArmR", 60}}));
     anim->state("gunIdle")->layer = 4;

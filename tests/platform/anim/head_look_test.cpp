@@ -121,10 +121,11 @@ TEST(HeadLook, FollowsItsTargetObjectAndTheBodysTurn) {
     Torso t;
     GameObject* mark = t.engine.createObject("LookTarget", t.root);
     t.look->targetObject = mark;
-    t.root->transform().setRotation(Quat::euler(0, 90, 0)); // the body faces +x
+    t.root->transform().setRotation(Quat::euler(0, 90, 0));                             // the body faces +x
     mark->transform().setPosition(t.spine2->transform().position() + Vec3{10, 0, -10}); // 45 to its right
     t.engine.tick(0.02f);
-    EXPECT_NEAR(yawOf(t.spine2->transform().rotation()), 90 + 27, 0.05) << "0.6 x 45, from the body's heading";
+    EXPECT_NEAR(yawOf(t.spine2->transform().rotation()), 90 + 27, 0.05)
+        << "0.6 x 45, from the body's heading";
 }
 
 TEST(HeadLook, ABrokenChainIsReportedAndLeftAlone) {

@@ -35,9 +35,9 @@ TEST(Camera, WorldToScreenAndBack) {
     };
     const Case ahead[] = {
         {{0, 0, 10}, {400, 300, 10}},
-        {{5, 2.5f, 10}, {550, 375, 10}},            // 5 / (10 x 4/3) of the half width right
-        {{-40.0f / 3, -10, 10}, {0, 0, 10}},        // the bottom-left corner
-        {{0, 0, -10}, {400, 300, -10}},             // behind: negative depth
+        {{5, 2.5f, 10}, {550, 375, 10}},     // 5 / (10 x 4/3) of the half width right
+        {{-40.0f / 3, -10, 10}, {0, 0, 10}}, // the bottom-left corner
+        {{0, 0, -10}, {400, 300, -10}},      // behind: negative depth
     };
     for (const Case& c : ahead) {
         expectNear(v.cam->worldToScreenPoint(c.world), c.screen, 1e-3f);
@@ -71,8 +71,7 @@ TEST(Camera, FrustumTests) {
         {{0, 0, 10}, true},    {{0, 0, 0.5f}, false}, // nearer than the near plane
         {{0, 0, 99}, true},    {{0, 0, 101}, false},  // beyond the far plane
         {{13, 0, 10}, true},   {{14, 0, 10}, false},  // the side planes at x = 40/3
-        {{0, 9.9f, 10}, true}, {{0, -10.1f, 10}, false},
-        {{0, 0, -10}, false},
+        {{0, 9.9f, 10}, true}, {{0, -10.1f, 10}, false}, {{0, 0, -10}, false},
     };
     for (const Case& c : points)
         EXPECT_EQ(v.cam->isVisible(c.p), c.inside) << c.p;
@@ -83,11 +82,11 @@ TEST(Camera, FrustumTests) {
     };
     const Box boxes[] = {
         {Bounds({0, 0, 10}, {1, 1, 1}), true},
-        {Bounds({14, 0, 10}, {2, 2, 2}), true},   // straddles the right plane
-        {Bounds({16, 0, 10}, {2, 2, 2}), false},  // wholly right of it
-        {Bounds({0, 0, -5}, {4, 4, 4}), false},   // behind
-        {Bounds({0, 0, 0}, {4, 4, 4}), true},     // around the near plane
-        {Bounds({0, 0, 103}, {8, 8, 8}), true},   // reaches over the far plane
+        {Bounds({14, 0, 10}, {2, 2, 2}), true},  // straddles the right plane
+        {Bounds({16, 0, 10}, {2, 2, 2}), false}, // wholly right of it
+        {Bounds({0, 0, -5}, {4, 4, 4}), false},  // behind
+        {Bounds({0, 0, 0}, {4, 4, 4}), true},    // around the near plane
+        {Bounds({0, 0, 103}, {8, 8, 8}), true},  // reaches over the far plane
         {Bounds({0, 0, 110}, {8, 8, 8}), false},
     };
     for (const Box& c : boxes)

@@ -16,7 +16,9 @@ class Speaker : public Component {
 public:
     AudioClipRef clip;
     TextureRef icon;
-    static void describe(ComponentType<Speaker>& t) { t.field("clip", &Speaker::clip).field("icon", &Speaker::icon); }
+    static void describe(ComponentType<Speaker>& t) {
+        t.field("clip", &Speaker::clip).field("icon", &Speaker::icon);
+    }
 };
 
 const ComponentRegistry& registry() {
@@ -35,8 +37,10 @@ struct DataResources : ::testing::Test {
     ContentLoader* loader = nullptr;
 
     void SetUp() override {
-        data.write("resources/GunImage/AK47.json", R"({"texture": {"width": 128, "height": 64, "color": [0.2, 0.2, 0.2]}})");
-        data.write("resources/Textures/Crate.json", R"({"texture": {"name": "crate", "width": 64, "height": 64}})");
+        data.write("resources/GunImage/AK47.json",
+                   R"({"texture": {"width": 128, "height": 64, "color": [0.2, 0.2, 0.2]}})");
+        data.write("resources/Textures/Crate.json",
+                   R"({"texture": {"name": "crate", "width": 64, "height": 64}})");
         data.write("resources/Sounds/Win.json", R"({"audio": {"length": 2.5}})");
         data.write("resources/Sounds/Odd.json", R"({"audio": {"length": -1}})");
         data.write("resources/Props/Box.json", R"({"name": "Box"})");
@@ -46,7 +50,8 @@ struct DataResources : ::testing::Test {
     }
     GameObject* load(const std::string& objects, std::string& err) {
         std::vector<std::unique_ptr<GameObject>> roots;
-        if (!loader->buildSceneText(engine, R"({"objects": [)" + objects + "]}", "t.json", roots, err)) return nullptr;
+        if (!loader->buildSceneText(engine, R"({"objects": [)" + objects + "]}", "t.json", roots, err))
+            return nullptr;
         return engine.attach(std::move(roots[0]));
     }
 };
@@ -115,13 +120,16 @@ TEST_F(DataResources, SceneDataNamesResourcesByPath) {
     EXPECT_EQ(r->materials[0].mainTexture->width, 64);
     EXPECT_EQ(o->getComponent<Speaker>()->clip, loadResource<AudioClip>(engine, "Sounds/Win"));
     ASSERT_TRUE(o->getComponent<Speaker>()->icon);
-    EXPECT_EQ(o->getComponent<Speaker>()->icon->name, "UI/Unlisted") << "a texture with no file is known by name";
+    EXPECT_EQ(o->getComponent<Speaker>()->icon->name, "UI/Unlisted")
+        << "a texture with no file is known by name";
 
-    EXPECT_EQ(load(R"({"name": "A", "components": [{"type": "Speaker", "clip": "Sounds/Lose"}]})", err), nullptr);
+    EXPECT_EQ(load(R"({"name": "A", "components": [{"type": "Speaker", "clip": "Sounds/Lose"}]})", err),
+              nullptr);
     EXPECT_NE(err.find("t.json: object 'A' component 'Speaker' field 'clip': no resource 'Sounds/Lose'"),
               std::string::npos)
         << err;
-    EXPECT_EQ(load(R"({"name": "A", "components": [{"type": "Speaker", "icon": "Sounds/Win"}]})", err), nullptr);
+    EXPECT_EQ(load(R"({"name": "A", "components": [{"type": "Speaker", "icon": "Sounds/Win"}]})", err),
+              nullptr);
     EXPECT_NE(err.find("field 'icon'"), std::string::npos) << err;
 }
 
@@ -141,8 +149,11 @@ TEST_F(DataResources, SceneRenderSettingsApplyWhenTheSceneWakes) {
     EXPECT_FLOAT_EQ(s.fogEndDistance, 45);
     EXPECT_EQ(s.ambientLight, Color(0.4f, 0.4f, 0.4f, 1));
 
-    EXPECT_EQ(load(R"({"name": "L", "components": [{"type": "SceneRenderSettings", "settings": {"fogMode": "thick"}}]})", err),
-              nullptr);
+    EXPECT_EQ(
+        load(
+            R"({"name": "L", "components": [{"type": "SceneRenderSettings", "settings": {"fogMode": "thick"}}]})",
+            err),
+        nullptr);
     EXPECT_NE(err.find("field 'settings.fogMode': unknown fog mode 'thick'"), std::string::npos) << err;
 }
 

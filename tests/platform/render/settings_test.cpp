@@ -32,7 +32,8 @@ TEST(RenderSettings, FogVisibilityByMode) {
         s.fogStartDistance = 10;
         s.fogEndDistance = 30;
         s.fogDensity = 0.1f;
-        EXPECT_NEAR(s.fogVisibility(c.distance), c.visible, 1e-5) << static_cast<int>(c.mode) << " at " << c.distance;
+        EXPECT_NEAR(s.fogVisibility(c.distance), c.visible, 1e-5)
+            << static_cast<int>(c.mode) << " at " << c.distance;
     }
     RenderSettings edge;
     edge.fog = true;
