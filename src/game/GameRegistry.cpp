@@ -5,8 +5,10 @@
 #include "lobby/LobbyComponents.h"
 #include "match/MatchComponents.h"
 #include "menus/MenuComponents.h"
+#include "platform/anim/AnimRegistry.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/net/NetworkView.h"
+#include "platform/render/RenderRegistry.h"
 #include "platform/ui/UiRegistry.h"
 #include "progression/ProgressionComponents.h"
 #include "util/Audio.h"
@@ -23,6 +25,8 @@ const ComponentRegistry& gameRegistry() {
         // Platform.
         r.add<AudioSource>().add<NetworkView>();
         registerUiComponents(r);
+        registerAnimComponents(r);
+        registerRenderComponents(r);
         // Game subsystems.
         registerLobbyComponents(r);
         registerMenuComponents(r);

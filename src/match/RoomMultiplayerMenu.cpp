@@ -8,6 +8,7 @@
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
 #include "platform/net/NetBinding.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/ui/Image.h"
 #include "progression/PrefKeys.h"
 #include "progression/m_PrefsHandler.h"
@@ -127,8 +128,7 @@ void RoomMultiplayerMenu::start() {
 
 // Seams. Bot set-up on creation and the per-frame top-up belong to the bots issue; the
 // allowed-weapons derivation and the gun ladder to the gun-game issue; the full-screen key and
-// the pause gating of the body to the pause issue. The engine has no render settings yet, so
-// the mode's fog has nowhere to go.
+// the pause gating of the body to the pause issue.
 void RoomMultiplayerMenu::HandleMaster() {}
 void RoomMultiplayerMenu::SetupAllowedWeapons() {}
 // Until the gun ladder exists, a gun-game round is played to the room's kill limit (the menu
@@ -142,7 +142,9 @@ void RoomMultiplayerMenu::SetupGunGame() {
 }
 void RoomMultiplayerMenu::PopulateBots() {}
 void RoomMultiplayerMenu::ApplyPauseEffects() {}
-void RoomMultiplayerMenu::ApplySceneFog(bool) {}
+void RoomMultiplayerMenu::ApplySceneFog(bool fog) {
+    RenderSettings::of(engine()).fog = fog;
+}
 
 // ---------------------------------------------------------------- each frame
 

@@ -135,7 +135,7 @@ private:
     void SetMaxAi(int32_t n) { maxAi = n; }
     void PopulateBots();          // the master's per-frame bot top-up (bots issue)
     void ApplyPauseEffects();     // full-screen key and pause gating (pause issue)
-    void ApplySceneFog(bool fog); // scene fog (needs the engine's render settings)
+    void ApplySceneFog(bool fog); // scene fog on or off, in the client's render settings
 
     Routine DelayActions();
     Routine RoundEndRoutine();

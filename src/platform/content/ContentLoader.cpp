@@ -147,6 +147,10 @@ public:
         deferred_.push_back({path, std::move(set), currentPrefix()});
     }
     bool templateExists(const std::string& path) override { return loader_.hasTemplate(path); }
+    std::shared_ptr<const void> loadAsset(const std::string& path, const AssetKind& kind,
+                                          std::string& error) override {
+        return loader_.loadAsset(path, kind, error);
+    }
     void pushName(std::string part) override { names_.push_back(std::move(part)); }
     void popName() override {
         if (!names_.empty()) names_.pop_back();
@@ -415,6 +419,69 @@ std::unique_ptr<GameObject> ContentLoader::buildTemplateNested(Engine& engine, c
     return obj;
 }
 
+namespace {
+// Reads one data resource file: errors carry the file and the field.
+class AssetContext : public FieldContext {
+public:
+    explicit AssetContext(std::string label) : label_(std::move(label)) {}
+    void error(const std::string& message) override {
+        std::string f;
+        for (const auto& n : names_)
+            f += n;
+        errors_.push_back(label_ + (f.empty() ? "" : ": field '" + f + "'") + ": " + message);
+    }
+    void deferObject(const std::string& path, std::function<void(GameObject*)>) override {
+        error("a resource cannot refer to the object '" + path + "'");
+    }
+    bool templateExists(const std::string&) override { return false; }
+    void pushName(std::string part) override { names_.push_back(std::move(part)); }
+    void popName() override {
+        if (!names_.empty()) names_.pop_back();
+    }
+    const std::vector<std::string>& errors() const { return errors_; }
+
+private:
+    std::string label_;
+    std::vector<std::string> names_;
+    std::vector<std::string> errors_;
+};
+} // namespace
+
+std::shared_ptr<const void> ContentLoader::loadAsset(const std::string& path, const AssetKind& kind,
+                                                     std::string& error) {
+    std::string key = std::string(kind.name) + "/" + path;
+    if (auto it = assets_.find(key); it != assets_.end()) return it->second;
+    if (!isSafeName(path)) {
+        error = "invalid resource path '" + path + "'";
+        return nullptr;
+    }
+    if (!hasTemplate(path)) {
+        error = "no resource '" + path + "' (" + (dataDir_ / "resources" / (path + ".json")).string() + ")";
+        return nullptr;
+    }
+    auto file = load("resources", path, error);
+    if (!file) return nullptr;
+    const json& root = file->root;
+    auto member = root.is_object() ? root.find(kind.name) : root.end();
+    if (member == root.end()) {
+        error = file->label + ": holds no \"" + kind.name + "\" resource";
+        return nullptr;
+    }
+    for (auto it = root.begin(); it != root.end(); ++it)
+        if (it.key() != kind.name && it.key() != "//") {
+            error = file->label + ": unknown key '" + it.key() + "'";
+            return nullptr;
+        }
+    AssetContext ctx(file->label);
+    std::shared_ptr<const void> value = kind.read(FieldValue(&*member), path, ctx);
+    if (!ctx.errors().empty() || !value) {
+        error = ctx.errors().empty() ? file->label + ": bad " + kind.name : joinErrors(ctx.errors());
+        return nullptr;
+    }
+    assets_[key] = value;
+    return value;
+}
+
 bool ContentLoader::addTemplateText(const std::string& path, const std::string& text, std::string& error) {
     if (!isSafeName(path)) {
         error = "invalid resource path '" + path + "'";
@@ -423,6 +490,7 @@ bool ContentLoader::addTemplateText(const std::string& path, const std::string& 
     auto file = parse(text, "template '" + path + "'", error);
     if (!file) return false;
     cache_["resources/" + path] = file;
+    std::erase_if(assets_, [&](const auto& a) { return a.first.substr(a.first.find('/') + 1) == path; });
     return true;
 }
 

@@ -5,6 +5,8 @@
 // once the whole tree exists. Bad input builds nothing and yields one clear error naming the
 // file, the object path and the field. Names coming from outside (a room's map name) are
 // checked before they become file paths. One loader per client program; it caches parsed files.
+// Data resources (textures, sounds, clips) share the resources folder: a file whose one member
+// names its kind ({"texture": {...}}), read once and shared.
 #pragma once
 
 #include "platform/core/ComponentRegistry.h"
@@ -31,6 +33,8 @@ public:
                     std::string& error) override;
     std::unique_ptr<GameObject> buildTemplate(Engine& engine, const std::string& path,
                                               std::string& error) override;
+    std::shared_ptr<const void> loadAsset(const std::string& path, const AssetKind& kind,
+                                          std::string& error) override;
 
     // Builds a scene from JSON text, labelled `file` in errors (for tests and tools).
     bool buildSceneText(Engine& engine, const std::string& text, const std::string& file,
@@ -57,6 +61,7 @@ private:
     std::filesystem::path dataDir_;
     const ComponentRegistry& registry_;
     std::map<std::string, std::shared_ptr<const File>> cache_;
+    std::map<std::string, std::shared_ptr<const void>> assets_; // "<kind>/<path>"
 };
 
 } // namespace brix

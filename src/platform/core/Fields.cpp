@@ -171,8 +171,15 @@ bool readClip(FieldValue v, AudioClipRef& out, FieldContext& ctx) {
         out.reset();
         return true;
     }
+    if (v.isString()) { // the path of a sound resource
+        std::string path = v.asString();
+        if (!path.empty()) return readAsset(path, out, ctx);
+        out.reset();
+        return true;
+    }
     if (!v.isObject()) {
-        ctx.error(std::string("expected an audio clip {\"name\", \"length\"}, found ") + v.kindName());
+        ctx.error(std::string("expected an audio clip {\"name\", \"length\"} or a sound path, found ") +
+                  v.kindName());
         return false;
     }
     auto clip = std::make_shared<AudioClip>();
@@ -203,7 +210,10 @@ bool readTexture(FieldValue v, TextureRef& out, FieldContext& ctx) {
     }
     auto tex = std::make_shared<Texture>();
     if (v.isString()) {
-        tex->name = v.asString();
+        // The path of a texture resource; without one the texture is known by that name only.
+        std::string path = v.asString();
+        if (!path.empty() && ctx.templateExists(path)) return readAsset(path, out, ctx);
+        tex->name = path;
     } else if (v.isObject()) {
         for (const std::string& k : v.keys()) {
             int64_t n = 0;
@@ -212,6 +222,8 @@ bool readTexture(FieldValue v, TextureRef& out, FieldContext& ctx) {
             } else if (k == "width" || k == "height") {
                 if (!readInt(v.member(k), n, 0, 1 << 16, ctx)) return false;
                 (k == "width" ? tex->width : tex->height) = static_cast<int>(n);
+            } else if (k == "color") {
+                if (!FieldCodec<Color>::read(v.member(k), tex->color, ctx)) return false;
             } else {
                 ctx.error("unknown texture key '" + k + "'");
                 return false;
@@ -223,6 +235,14 @@ bool readTexture(FieldValue v, TextureRef& out, FieldContext& ctx) {
     }
     out = std::move(tex);
     return true;
+}
+
+bool readAsset(const std::string& path, const AssetKind& kind, std::shared_ptr<const void>& out,
+               FieldContext& ctx) {
+    std::string err;
+    out = ctx.loadAsset(path, kind, err);
+    if (!out) ctx.error(err);
+    return out != nullptr;
 }
 
 bool readObjectPath(FieldValue v, std::string& path, FieldContext& ctx) {

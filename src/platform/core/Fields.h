@@ -3,6 +3,7 @@
 // resolves references after the whole tree exists and reports errors with file, object and field.
 #pragma once
 
+#include "platform/core/AssetKind.h"
 #include "platform/core/Handles.h"
 #include "platform/math/Color.h"
 #include "platform/math/Quat.h"
@@ -66,6 +67,13 @@ public:
     // Nested field names for error texts: "Level[2].Level_Kills_Required".
     virtual void pushName(std::string part) = 0;
     virtual void popName() = 0;
+    // Loads a data resource named by path in the data (a sound, a texture, a clip); nullptr with
+    // `error` set when there is none or it is bad.
+    virtual std::shared_ptr<const void> loadAsset(const std::string& path, const AssetKind& /*kind*/,
+                                                  std::string& error) {
+        error = "no data resource '" + path + "'";
+        return nullptr;
+    }
 };
 
 // Reference to a template resource by path; instantiated through the engine's resources.
@@ -82,10 +90,12 @@ struct AudioClip {
 };
 using AudioClipRef = std::shared_ptr<const AudioClip>;
 
-// A texture is known by name (and size) only; a window front end may load the pixels.
+// A texture is known by name (and size, and a flat colour) only; a window front end may load
+// the pixels or draw the colour.
 struct Texture {
     std::string name;
     int width = 0, height = 0;
+    Color color = Color::white();
 };
 using TextureRef = std::shared_ptr<const Texture>;
 
@@ -118,6 +128,15 @@ bool readTemplate(FieldValue v, TemplateRef& out, FieldContext& ctx);
 bool readClip(FieldValue v, AudioClipRef& out, FieldContext& ctx);
 bool readTexture(FieldValue v, TextureRef& out, FieldContext& ctx);
 bool readObjectPath(FieldValue v, std::string& path, FieldContext& ctx);
+// The data resource of `kind` at `path` (a texture, sound or clip named in the data); an error
+// on the context when there is none.
+bool readAsset(const std::string& path, const AssetKind& kind, std::shared_ptr<const void>& out, FieldContext& ctx);
+template <class T> bool readAsset(const std::string& path, std::shared_ptr<const T>& out, FieldContext& ctx) {
+    std::shared_ptr<const void> a;
+    if (!readAsset(path, AssetTraits<T>::kind(), a, ctx)) return false;
+    out = std::static_pointer_cast<const T>(a);
+    return true;
+}
 // For component references: finds the component of the type on the object (nullptr if none).
 Component* findComponentOn(GameObject* obj, bool (*isType)(Component*));
 } // namespace fields

@@ -1,7 +1,10 @@
 // Where the engine gets scenes and templates from; the content loader implements it. Both
 // build detached object trees with every field set and no lifecycle hook run yet; on an error
-// they build nothing and say what is wrong (file, object path, field).
+// they build nothing and say what is wrong (file, object path, field). Data resources (textures,
+// sounds, clips) load by path through loadResource<T>.
 #pragma once
+
+#include "platform/core/AssetKind.h"
 
 #include <memory>
 #include <string>
@@ -21,6 +24,20 @@ public:
                             std::vector<std::unique_ptr<GameObject>>& roots, std::string& error) = 0;
     virtual std::unique_ptr<GameObject> buildTemplate(Engine& engine, const std::string& path,
                                                       std::string& error) = 0;
+    // The data resource of `kind` at `path`, shared and cached; nullptr with `error` set when
+    // there is none or it is bad.
+    virtual std::shared_ptr<const void> loadAsset(const std::string& path, const AssetKind& /*kind*/,
+                                                  std::string& error) {
+        error = "no data resource '" + path + "'";
+        return nullptr;
+    }
 };
+
+// Loads a data resource by path through the engine's resources. A missing or bad resource is
+// an error in the client's log and a null result.
+std::shared_ptr<const void> loadAsset(Engine& engine, const std::string& path, const AssetKind& kind);
+template <class T> std::shared_ptr<const T> loadResource(Engine& engine, const std::string& path) {
+    return std::static_pointer_cast<const T>(loadAsset(engine, path, AssetTraits<T>::kind()));
+}
 
 } // namespace brix

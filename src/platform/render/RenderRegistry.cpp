@@ -1,0 +1,14 @@
+#include "platform/render/RenderRegistry.h"
+
+#include "platform/core/ComponentRegistry.h"
+#include "platform/render/Camera.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SceneRenderSettings.h"
+
+namespace brix {
+
+void registerRenderComponents(ComponentRegistry& registry) {
+    registry.add<Camera>().add<Renderer>().add<SceneRenderSettings>();
+}
+
+} // namespace brix

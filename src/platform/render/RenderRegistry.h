@@ -1,0 +1,9 @@
+// Registers the rendering-state components (camera, renderer, scene render settings) for data.
+#pragma once
+
+namespace brix {
+
+class ComponentRegistry;
+void registerRenderComponents(ComponentRegistry& registry);
+
+} // namespace brix
