@@ -1,0 +1,174 @@
+#include "NavMaps.h"
+
+#include "platform/core/Random.h"
+#include "platform/nav/NavMesh.h"
+#include "platform/nav/NavQuery.h"
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace brix::test {
+namespace {
+
+std::shared_ptr<const NavMesh> build(const NavGeometry& g) {
+    std::string error;
+    auto mesh = NavMesh::build(g, NavMeshSettings{}, error);
+    EXPECT_TRUE(mesh) << error;
+    return mesh;
+}
+
+// Inside the wall of floorWithWall, grown by the agent radius: no agent point may lie there.
+bool inWallZone(Vec3 p) {
+    return std::fabs(p.x) < 0.6f + 0.4f - 0.05f && std::fabs(p.z) < 5.0f + 0.4f - 0.05f;
+}
+
+TEST(NavMeshBuild, WalkableAreaKeepsTheAgentRadiusFromWallsAndDrops) {
+    auto mesh = build(floorWithWall());
+    ASSERT_TRUE(mesh);
+    EXPECT_GT(mesh->polygonCount(), 0);
+    // The wall grown by the radius 0.4; the floor's open edge is a drop, whose rim cell (0.2)
+    // goes too before the radius is taken off.
+    float expected = 18.8f * 18.8f - 2.0f * 10.8f;
+    EXPECT_NEAR(mesh->walkableArea(), expected, 3.0f); // a radius 0.2 off would miss by 15
+}
+
+TEST(NavMeshBuild, RefusesGeometryItCannotBuildWithAReason) {
+    NavGeometry thinWall; // its top is narrower than the capsule: nothing to stand on
+    box(thinWall, {0, 2, 0}, {0.2f, 4, 10});
+    NavGeometry huge;
+    box(huge, {0, -0.5f, 0}, {1000, 1, 1000});
+    NavGeometry broken;
+    box(broken, {0, std::numeric_limits<float>::quiet_NaN(), 0}, {4, 1, 4});
+    NavMeshSettings badSettings;
+    badSettings.cellSize = 0.0f;
+    struct Case {
+        const char* name;
+        NavGeometry geometry;
+        NavMeshSettings settings;
+        const char* reason;
+    } cases[] = {
+        {"nothing walkable", thinWall, {}, "no walkable area"},
+        {"too large", huge, {}, "map too large"},
+        {"not a number", broken, {}, "not a finite number"},
+        {"empty", NavGeometry{}, {}, "no static geometry"},
+        {"bad settings", floorWithWall(), badSettings, "invalid mesh settings"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(NavMesh::build(c.geometry, c.settings, error)) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+TEST(NavMeshQuery, SamplePositionFindsTheNearestMeshPointWithinTheRadius) {
+    NavQuery q(build(floorWithWall()));
+    struct Case {
+        Vec3 source;
+        float radius;
+        bool hit;
+        Vec3 expected; // checked on hits
+    } cases[] = {
+        {{3, 1, 2}, 2.0f, true, {3, 0, 2}},    // straight below
+        {{3, 1, 2}, 0.5f, false, {}},          // the floor is 1 away
+        {{0, 0, 0}, 1.5f, true, {1.0f, 0, 0}}, // inside the wall: out to the eroded border
+        {{0, 0, 0}, 0.5f, false, {}},          {{30, 0, 0}, 5.0f, false, {}}, // off the map
+        {{3, 1, 2}, -1.0f, false, {}},
+    };
+    for (const Case& c : cases) {
+        NavMeshHit hit;
+        EXPECT_EQ(q.samplePosition(c.source, c.radius, hit), c.hit) << c.source << " r " << c.radius;
+        EXPECT_EQ(hit.hit, c.hit);
+        if (c.hit) {
+            EXPECT_NEAR(std::fabs(hit.position.x), c.expected.x, 0.15f) << c.source;
+            EXPECT_NEAR(hit.position.y, c.expected.y, 0.15f) << c.source;
+            EXPECT_NEAR(hit.position.z, c.expected.z, 0.15f) << c.source;
+            EXPECT_NEAR(hit.distance, Vec3::distance(c.source, hit.position), 1e-4f);
+            EXPECT_LE(hit.distance, c.radius);
+        } else {
+            EXPECT_EQ(hit.position, c.source);
+        }
+    }
+}
+
+TEST(NavMeshQuery, PathsGoAroundObstaclesUpRampsAndStopShortOfIslands) {
+    std::vector<Vec3> corners;
+    {
+        NavQuery q(build(floorWithWall()));
+        ASSERT_EQ(q.findPath({-5, 0, 0}, {5, 0, 0}, corners), NavMeshPathStatus::PathComplete);
+        ASSERT_GE(corners.size(), 3u); // a bend past one end of the wall
+        for (Vec3 c : corners)
+            EXPECT_FALSE(inWallZone(c)) << c;
+        EXPECT_NEAR(corners.front().x, -5, 0.01f);
+        EXPECT_NEAR(corners.back().x, 5, 0.01f);
+        EXPECT_GT(std::fabs(corners[1].z), 5.0f); // around an end, not through
+    }
+    {
+        NavQuery q(build(platformWithRamp()));
+        // Beside the platform but 1.5 below its top: the way up is the ramp on the far side.
+        ASSERT_EQ(q.findPath({8, 0, 5}, {8, 1.5f, 0}, corners), NavMeshPathStatus::PathComplete);
+        EXPECT_NEAR(corners.back().y, 1.5f, 0.15f);
+        float length = 0;
+        for (size_t i = 1; i < corners.size(); ++i)
+            length += Vec3::distance(corners[i - 1], corners[i]);
+        EXPECT_GT(length, 9.0f);
+        bool viaRamp = false;
+        for (Vec3 c : corners)
+            viaRamp |= c.x < 6.5f && std::fabs(c.z) < 1.0f;
+        EXPECT_TRUE(viaRamp);
+    }
+    {
+        NavQuery q(build(twoIslands()));
+        ASSERT_EQ(q.findPath({-10, 0, 0}, {10, 0, 0}, corners), NavMeshPathStatus::PathPartial);
+        EXPECT_NEAR(corners.back().x, -6.4f, 0.15f); // the west island's edge facing the east one
+        EXPECT_EQ(q.findPath({-10, 0, 0}, {0, 0, 40}, corners), NavMeshPathStatus::PathInvalid);
+        EXPECT_TRUE(corners.empty());
+    }
+}
+
+TEST(NavMeshQuery, RandomPointsCoverTheMeshEvenlyAndRepeatWithTheSeed) {
+    NavQuery q(build(floorWithWall()));
+    Random r1(7), r2(7), r3(8);
+    int west = 0, same = 0;
+    const int n = 400;
+    for (int i = 0; i < n; ++i) {
+        Vec3 a, b, c;
+        ASSERT_TRUE(q.randomPoint(r1, a));
+        ASSERT_TRUE(q.randomPoint(r2, b));
+        ASSERT_TRUE(q.randomPoint(r3, c));
+        EXPECT_EQ(a, b);
+        same += a == c;
+        NavMeshHit hit;
+        EXPECT_TRUE(q.samplePosition(a, 0.05f, hit)) << a;
+        EXPECT_FALSE(inWallZone(a)) << a;
+        EXPECT_LE(std::fabs(a.x), 9.4f + 0.05f);
+        west += a.x < 0;
+    }
+    EXPECT_LT(same, 3);
+    // The wall splits the floor into halves of equal area.
+    EXPECT_NEAR(west, n / 2, n / 10);
+}
+
+TEST(NavMeshQuery, RandomPointsAroundStayInTheCircleOnTheReachablePart) {
+    NavQuery q(build(twoIslands()));
+    Random r(3);
+    Vec3 center{-10, 0, 0};
+    int far = 0;
+    for (int i = 0; i < 200; ++i) {
+        Vec3 p;
+        ASSERT_TRUE(q.randomPointAround(r, center, 30.0f, p));
+        EXPECT_LT(p.x, -6.0f) << "the east island is in the circle but cannot be reached";
+        far += flatDistance(p, center) > 2.0f;
+    }
+    EXPECT_GT(far, 100);
+    for (int i = 0; i < 200; ++i) {
+        Vec3 p;
+        ASSERT_TRUE(q.randomPointAround(r, center, 2.0f, p));
+        EXPECT_LE(flatDistance(p, center), 2.0f + 1e-4f) << p;
+    }
+    Vec3 p;
+    EXPECT_FALSE(q.randomPointAround(r, {0, 0, 0}, 3.0f, p)) << "no mesh near the centre";
+}
+
+} // namespace
+} // namespace brix::test
