@@ -108,15 +108,12 @@ void NavAgentMotion::plan(NavQuery& q) {
         return;
     }
     if (!followMovedTarget(q, end, endRef)) {
-        Vec3 start = navPos();
-        int n = 0;
-        dtStatus st = qi.query->findPath(corridor_.getFirstPoly(), endRef, navPtr(start), navPtr(end),
-                                         &qi.filter, qi.path, &n, NavQuery::Impl::kMaxPath);
-        if (dtStatusFailed(st) || n == 0) {
+        bool complete = false;
+        int n = qi.corridor(corridor_.getFirstPoly(), navPos(), endRef, end, complete);
+        if (n == 0) {
             dropPath();
             return;
         }
-        bool complete = qi.path[n - 1] == endRef;
         Vec3 target = end;
         if (!complete) qi.query->closestPointOnPoly(qi.path[n - 1], navPtr(end), navPtr(target), nullptr);
         corridor_.setCorridor(navPtr(target), qi.path, n);

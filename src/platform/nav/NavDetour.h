@@ -43,6 +43,11 @@ struct NavQuery::Impl {
     std::shared_ptr<const NavMesh> mesh;
     std::unique_ptr<dtNavMeshQuery, NavQueryDeleter> query;
     dtQueryFilter filter;
+    // The polygons from startRef to endRef into `path`: straight along the surface when the
+    // end is in plain sight, else the shortest search. `complete` says whether the corridor
+    // reaches endRef; 0 polygons when there is none at all.
+    int corridor(dtPolyRef startRef, const Vec3& start, dtPolyRef endRef, const Vec3& end, bool& complete);
+
     // Buffers kept between calls so that queries do not allocate.
     dtPolyRef path[kMaxPath];
     float straight[kMaxPath * 3];

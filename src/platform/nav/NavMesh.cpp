@@ -1,6 +1,7 @@
-// Builds a single-tile Detour mesh from triangles with the Recast pipeline: rasterise, filter
-// what the capsule cannot stand on, erode by its radius, split into regions, trace contours,
-// make polygons and their height detail.
+// Builds a tiled Detour mesh from triangles with the Recast pipeline, tile by tile: rasterise,
+// filter what the capsule cannot stand on, erode by its radius, split into regions, trace
+// contours, make polygons and their height detail. Tiles are independent, so several threads
+// build them; they join the mesh in a fixed order.
 #include "platform/nav/NavMesh.h"
 
 #include "platform/nav/NavDetour.h"
@@ -9,7 +10,10 @@
 #include <recastnavigation/DetourNavMeshBuilder.h>
 #include <recastnavigation/Recast.h>
 
+#include <algorithm>
 #include <cmath>
+#include <exception>
+#include <future>
 
 namespace brix {
 
@@ -42,12 +46,22 @@ struct PolyMeshDeleter {
 struct DetailDeleter {
     void operator()(rcPolyMeshDetail* p) const { rcFreePolyMeshDetail(p); }
 };
+struct DetourDataDeleter {
+    void operator()(unsigned char* p) const { dtFree(p); }
+};
+
+// One tile's packed Detour data (none for a tile with nothing walkable), or why it failed.
+struct Tile {
+    std::unique_ptr<unsigned char, DetourDataDeleter> data;
+    int size = 0;
+    std::string error;
+};
 
 bool validSettings(const NavMeshSettings& s, std::string& error) {
     auto positive = [](float v) { return std::isfinite(v) && v > 0.0f; };
     if (!positive(s.cellSize) || !positive(s.cellHeight) || !positive(s.agentHeight) ||
         !std::isfinite(s.agentRadius) || s.agentRadius < 0.0f || !std::isfinite(s.agentClimb) ||
-        s.agentClimb < 0.0f || !(s.maxSlope > 0.0f && s.maxSlope < 90.0f)) {
+        s.agentClimb < 0.0f || !(s.maxSlope > 0.0f && s.maxSlope < 90.0f) || s.tileSize < 16) {
         error = "invalid mesh settings";
         return false;
     }
@@ -56,6 +70,131 @@ bool validSettings(const NavMeshSettings& s, std::string& error) {
 
 std::string fail(BuildContext& ctx, const char* step) {
     return ctx.firstError.empty() ? std::string(step) : std::string(step) + ": " + ctx.firstError;
+}
+
+// The triangles that reach into the box [bmin, bmax] seen from above.
+std::vector<int> trianglesIn(const NavGeometry& g, const float* bmin, const float* bmax) {
+    const std::vector<float>& v = g.vertices();
+    const std::vector<int>& idx = g.indices();
+    std::vector<int> out;
+    for (size_t t = 0; t + 2 < idx.size(); t += 3) {
+        float minX = v[idx[t] * 3], maxX = minX, minZ = v[idx[t] * 3 + 2], maxZ = minZ;
+        for (size_t k = 1; k < 3; ++k) {
+            minX = std::min(minX, v[idx[t + k] * 3]);
+            maxX = std::max(maxX, v[idx[t + k] * 3]);
+            minZ = std::min(minZ, v[idx[t + k] * 3 + 2]);
+            maxZ = std::max(maxZ, v[idx[t + k] * 3 + 2]);
+        }
+        if (maxX < bmin[0] || minX > bmax[0] || maxZ < bmin[2] || minZ > bmax[2]) continue;
+        out.insert(out.end(), {idx[t], idx[t + 1], idx[t + 2]});
+    }
+    return out;
+}
+
+void buildTile(const NavGeometry& g, const NavMeshSettings& s, const rcConfig& base, int tx, int tz,
+               Tile& out) {
+    rcConfig cfg = base;
+    cfg.tileSize = s.tileSize;
+    cfg.borderSize = cfg.walkableRadius + 3; // room for erosion and ledges to see past the edge
+    cfg.width = cfg.height = cfg.tileSize + 2 * cfg.borderSize;
+    const float tileWorld = static_cast<float>(cfg.tileSize) * cfg.cs;
+    const float pad = static_cast<float>(cfg.borderSize) * cfg.cs;
+    cfg.bmin[0] = base.bmin[0] + static_cast<float>(tx) * tileWorld - pad;
+    cfg.bmin[2] = base.bmin[2] + static_cast<float>(tz) * tileWorld - pad;
+    cfg.bmax[0] = base.bmin[0] + static_cast<float>(tx + 1) * tileWorld + pad;
+    cfg.bmax[2] = base.bmin[2] + static_cast<float>(tz + 1) * tileWorld + pad;
+
+    std::vector<int> tris = trianglesIn(g, cfg.bmin, cfg.bmax);
+    if (tris.empty()) return;
+    const float* verts = g.vertices().data();
+    const int nverts = static_cast<int>(g.vertices().size() / 3);
+    const int ntris = static_cast<int>(tris.size() / 3);
+
+    BuildContext ctx;
+    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
+    if (!solid ||
+        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
+        out.error = fail(ctx, "out of memory for the height field");
+        return;
+    }
+    std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
+    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris.data(), ntris, areas.data());
+    if (!rcRasterizeTriangles(&ctx, verts, nverts, tris.data(), areas.data(), ntris, *solid,
+                              cfg.walkableClimb)) {
+        out.error = fail(ctx, "could not rasterise the geometry");
+        return;
+    }
+    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
+    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
+    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+
+    std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
+    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
+        out.error = fail(ctx, "could not build the compact height field");
+        return;
+    }
+    solid.reset();
+    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
+        !rcBuildRegions(&ctx, *chf, cfg.borderSize, cfg.minRegionArea, cfg.mergeRegionArea)) {
+        out.error = fail(ctx, "could not build the walkable regions");
+        return;
+    }
+    std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
+    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
+        out.error = fail(ctx, "could not trace the contours");
+        return;
+    }
+    if (cset->nconts == 0) return;
+    std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
+    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
+        out.error = fail(ctx, "could not build the polygons");
+        return;
+    }
+    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
+    if (!dmesh ||
+        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
+        out.error = fail(ctx, "could not build the height detail");
+        return;
+    }
+    if (pmesh->npolys == 0) return;
+    if (pmesh->nverts >= 0xffff) {
+        out.error = "too many vertices in one tile";
+        return;
+    }
+    for (int i = 0; i < pmesh->npolys; ++i) {
+        if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->areas[i] = 0;
+        pmesh->flags[i] = kNavWalkFlag;
+    }
+
+    dtNavMeshCreateParams params{};
+    params.verts = pmesh->verts;
+    params.vertCount = pmesh->nverts;
+    params.polys = pmesh->polys;
+    params.polyAreas = pmesh->areas;
+    params.polyFlags = pmesh->flags;
+    params.polyCount = pmesh->npolys;
+    params.nvp = pmesh->nvp;
+    params.detailMeshes = dmesh->meshes;
+    params.detailVerts = dmesh->verts;
+    params.detailVertsCount = dmesh->nverts;
+    params.detailTris = dmesh->tris;
+    params.detailTriCount = dmesh->ntris;
+    params.walkableHeight = s.agentHeight;
+    params.walkableRadius = s.agentRadius;
+    params.walkableClimb = s.agentClimb;
+    params.tileX = tx;
+    params.tileY = tz;
+    rcVcopy(params.bmin, pmesh->bmin);
+    rcVcopy(params.bmax, pmesh->bmax);
+    params.cs = cfg.cs;
+    params.ch = cfg.ch;
+    params.buildBvTree = true;
+    unsigned char* data = nullptr;
+    if (!dtCreateNavMeshData(&params, &data, &out.size)) {
+        out.error = "could not pack a tile";
+        return;
+    }
+    out.data.reset(data);
 }
 
 // Ground polygons and their running area total, for random points.
@@ -79,6 +218,13 @@ void indexPolygons(NavMesh::Impl& impl) {
             impl.cumulativeArea.push_back(total);
         }
     }
+}
+
+int bitsFor(int n) {
+    int bits = 0;
+    while ((1 << bits) < n)
+        ++bits;
+    return bits;
 }
 
 } // namespace
@@ -106,10 +252,6 @@ std::shared_ptr<const NavMesh> NavMesh::build(const NavGeometry& geometry, const
         error = "no static geometry";
         return nullptr;
     }
-    const float* verts = geometry.vertices().data();
-    const int nverts = static_cast<int>(geometry.vertices().size() / 3);
-    const int* tris = geometry.indices().data();
-    const int ntris = static_cast<int>(geometry.triangleCount());
     for (float v : geometry.vertices())
         if (!std::isfinite(v)) {
             error = "geometry has a vertex that is not a finite number";
@@ -150,100 +292,59 @@ std::shared_ptr<const NavMesh> NavMesh::build(const NavGeometry& geometry, const
         return nullptr;
     }
 
-    BuildContext ctx;
-    std::unique_ptr<rcHeightfield, HeightfieldDeleter> solid(rcAllocHeightfield());
-    if (!solid ||
-        !rcCreateHeightfield(&ctx, *solid, cfg.width, cfg.height, cfg.bmin, cfg.bmax, cfg.cs, cfg.ch)) {
-        error = fail(ctx, "out of memory for the height field");
-        return nullptr;
-    }
-    std::vector<unsigned char> areas(static_cast<size_t>(ntris), RC_NULL_AREA);
-    rcMarkWalkableTriangles(&ctx, cfg.walkableSlopeAngle, verts, nverts, tris, ntris, areas.data());
-    if (!rcRasterizeTriangles(&ctx, verts, nverts, tris, areas.data(), ntris, *solid, cfg.walkableClimb)) {
-        error = fail(ctx, "could not rasterise the geometry");
-        return nullptr;
-    }
-    rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
-    rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
-    rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);
+    const int tilesX = (cfg.width + s.tileSize - 1) / s.tileSize;
+    const int tilesZ = (cfg.height + s.tileSize - 1) / s.tileSize;
+    const int ntiles = tilesX * tilesZ;
+    std::vector<Tile> tiles(static_cast<size_t>(ntiles));
+    auto work = [&](int first, int stride) {
+        for (int i = first; i < ntiles; i += stride) {
+            Tile& t = tiles[static_cast<size_t>(i)];
+            try {
+                buildTile(geometry, s, cfg, i % tilesX, i / tilesX, t);
+            } catch (const std::exception& e) { // out of memory: a failed build, not a crash
+                t.data.reset();
+                t.error = e.what();
+            }
+        }
+    };
+    const int threads = std::clamp(s.buildThreads, 1, ntiles);
+    std::vector<std::future<void>> helpers;
+    for (int w = 1; w < threads; ++w)
+        helpers.push_back(std::async(std::launch::async, work, w, threads));
+    work(0, threads);
+    for (auto& h : helpers)
+        h.get();
+    for (const Tile& t : tiles)
+        if (!t.error.empty()) {
+            error = t.error;
+            return nullptr;
+        }
 
-    std::unique_ptr<rcCompactHeightfield, CompactDeleter> chf(rcAllocCompactHeightfield());
-    if (!chf || !rcBuildCompactHeightfield(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid, *chf)) {
-        error = fail(ctx, "could not build the compact height field");
-        return nullptr;
-    }
-    solid.reset();
-    if (!rcErodeWalkableArea(&ctx, cfg.walkableRadius, *chf) || !rcBuildDistanceField(&ctx, *chf) ||
-        !rcBuildRegions(&ctx, *chf, 0, cfg.minRegionArea, cfg.mergeRegionArea)) {
-        error = fail(ctx, "could not build the walkable regions");
-        return nullptr;
-    }
-    std::unique_ptr<rcContourSet, ContourDeleter> cset(rcAllocContourSet());
-    if (!cset || !rcBuildContours(&ctx, *chf, cfg.maxSimplificationError, cfg.maxEdgeLen, *cset)) {
-        error = fail(ctx, "could not trace the contours");
-        return nullptr;
-    }
-    if (cset->nconts == 0) {
-        error = "no walkable area";
-        return nullptr;
-    }
-    std::unique_ptr<rcPolyMesh, PolyMeshDeleter> pmesh(rcAllocPolyMesh());
-    if (!pmesh || !rcBuildPolyMesh(&ctx, *cset, cfg.maxVertsPerPoly, *pmesh)) {
-        error = fail(ctx, "could not build the polygons");
-        return nullptr;
-    }
-    std::unique_ptr<rcPolyMeshDetail, DetailDeleter> dmesh(rcAllocPolyMeshDetail());
-    if (!dmesh ||
-        !rcBuildPolyMeshDetail(&ctx, *pmesh, *chf, cfg.detailSampleDist, cfg.detailSampleMaxError, *dmesh)) {
-        error = fail(ctx, "could not build the height detail");
-        return nullptr;
-    }
-    if (pmesh->npolys == 0) {
-        error = "no walkable area";
-        return nullptr;
-    }
-    if (pmesh->nverts >= 0xffff) {
-        error = "too many vertices for one mesh";
-        return nullptr;
-    }
-    for (int i = 0; i < pmesh->npolys; ++i) {
-        if (pmesh->areas[i] == RC_WALKABLE_AREA) pmesh->areas[i] = 0;
-        pmesh->flags[i] = kNavWalkFlag;
-    }
-
-    dtNavMeshCreateParams params{};
-    params.verts = pmesh->verts;
-    params.vertCount = pmesh->nverts;
-    params.polys = pmesh->polys;
-    params.polyAreas = pmesh->areas;
-    params.polyFlags = pmesh->flags;
-    params.polyCount = pmesh->npolys;
-    params.nvp = pmesh->nvp;
-    params.detailMeshes = dmesh->meshes;
-    params.detailVerts = dmesh->verts;
-    params.detailVertsCount = dmesh->nverts;
-    params.detailTris = dmesh->tris;
-    params.detailTriCount = dmesh->ntris;
-    params.walkableHeight = s.agentHeight;
-    params.walkableRadius = s.agentRadius;
-    params.walkableClimb = s.agentClimb;
-    rcVcopy(params.bmin, pmesh->bmin);
-    rcVcopy(params.bmax, pmesh->bmax);
-    params.cs = cfg.cs;
-    params.ch = cfg.ch;
-    params.buildBvTree = true;
-    unsigned char* data = nullptr;
-    int dataSize = 0;
-    if (!dtCreateNavMeshData(&params, &data, &dataSize)) {
-        error = "could not pack the mesh";
-        return nullptr;
-    }
     auto impl = std::make_unique<Impl>();
     impl->settings = s;
     impl->mesh.reset(dtAllocNavMesh());
-    if (!impl->mesh || dtStatusFailed(impl->mesh->init(data, dataSize, DT_TILE_FREE_DATA))) {
-        dtFree(data);
-        error = "could not load the packed mesh";
+    dtNavMeshParams params{};
+    rcVcopy(params.orig, cfg.bmin);
+    params.tileWidth = params.tileHeight = static_cast<float>(s.tileSize) * cfg.cs;
+    params.maxTiles = ntiles;
+    params.maxPolys =
+        1 << (22 - bitsFor(ntiles)); // Detour keeps at least 10 bits of a reference for its salt
+    if (!impl->mesh || dtStatusFailed(impl->mesh->init(&params))) {
+        error = "could not make the mesh";
+        return nullptr;
+    }
+    int added = 0;
+    for (Tile& t : tiles) {
+        if (!t.data) continue;
+        if (dtStatusFailed(impl->mesh->addTile(t.data.get(), t.size, DT_TILE_FREE_DATA, 0, nullptr))) {
+            error = "could not add a tile to the mesh";
+            return nullptr;
+        }
+        t.data.release(); // the mesh frees it now
+        ++added;
+    }
+    if (added == 0) {
+        error = "no walkable area";
         return nullptr;
     }
     indexPolygons(*impl);

@@ -1,6 +1,7 @@
 // A built navigation mesh: immutable once made, so a worker thread may build it and hand it to
 // the main thread, and any number of NavQuery objects may read it. Built from plain geometry
-// (NavGeometry) with parameters fit for blocky maps walked by a standing capsule.
+// (NavGeometry) with parameters fit for blocky maps walked by a standing capsule. The same
+// geometry and settings always give the same mesh, however many threads build it.
 #pragma once
 
 #include "platform/math/Vec3.h"
@@ -28,6 +29,10 @@ struct NavMeshSettings {
     float maxEdgeError = 1.3f; // in cells
     float detailSampleDistance = 1.2f;
     float detailSampleMaxError = 0.1f;
+    // The mesh is built in square tiles of this many cells a side, several at once: smaller
+    // pieces build faster, and on more cores.
+    int tileSize = 128;
+    int buildThreads = 4;
     // A map wider than this many cells on a side is refused rather than eating the memory.
     int maxGridSide = 2048;
     // Half extents of the box searched for the mesh: around an agent being placed, and around a

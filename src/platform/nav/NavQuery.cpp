@@ -16,6 +16,26 @@ constexpr int kMaxNodes = 2048;
 constexpr int kAroundDraws = 32;
 } // namespace
 
+int NavQuery::Impl::corridor(dtPolyRef startRef, const Vec3& start, dtPolyRef endRef, const Vec3& end,
+                             bool& complete) {
+    // A clear line is both the shortest way and the cheapest to find. The search alone can
+    // also bend needlessly where tiles meet, as it weighs polygon edges by their midpoints.
+    float t = 0.0f;
+    Vec3 normal;
+    int n = 0;
+    dtStatus st =
+        query->raycast(startRef, navPtr(start), navPtr(end), &filter, &t, navPtr(normal), path, &n, kMaxPath);
+    if (dtStatusSucceed(st) && t > 1.0f && n > 0 && path[n - 1] == endRef) {
+        complete = true;
+        return n;
+    }
+    n = 0;
+    st = query->findPath(startRef, endRef, navPtr(start), navPtr(end), &filter, path, &n, kMaxPath);
+    if (dtStatusFailed(st) || n == 0) return 0;
+    complete = path[n - 1] == endRef;
+    return n;
+}
+
 NavQuery::NavQuery(std::shared_ptr<const NavMesh> mesh) : impl_(std::make_unique<Impl>()) {
     impl_->mesh = std::move(mesh);
     impl_->query.reset(dtAllocNavMeshQuery());
@@ -64,11 +84,9 @@ NavMeshPathStatus NavQuery::findPath(Vec3 from, Vec3 to, std::vector<Vec3>& corn
         !nearest(to, s.destinationSearchExtents, end, &endRef))
         return NavMeshPathStatus::PathInvalid;
     Impl& scratch = *impl_;
-    int npath = 0;
-    dtStatus st = impl_->query->findPath(startRef, endRef, navPtr(start), navPtr(end), &impl_->filter,
-                                         scratch.path, &npath, NavQuery::Impl::kMaxPath);
-    if (dtStatusFailed(st) || npath == 0) return NavMeshPathStatus::PathInvalid;
-    bool complete = scratch.path[npath - 1] == endRef;
+    bool complete = false;
+    int npath = scratch.corridor(startRef, start, endRef, end, complete);
+    if (npath == 0) return NavMeshPathStatus::PathInvalid;
     if (!complete)
         impl_->query->closestPointOnPoly(scratch.path[npath - 1], navPtr(to), navPtr(end), nullptr);
     int ncorners = 0;

@@ -27,10 +27,11 @@ TEST(NavMeshBuild, WalkableAreaKeepsTheAgentRadiusFromWallsAndDrops) {
     auto mesh = build(floorWithWall());
     ASSERT_TRUE(mesh);
     EXPECT_GT(mesh->polygonCount(), 0);
-    // The wall grown by the radius 0.4; the floor's open edge is a drop, whose rim cell (0.2)
-    // goes too before the radius is taken off.
-    float expected = 18.8f * 18.8f - 2.0f * 10.8f;
-    EXPECT_NEAR(mesh->walkableArea(), expected, 3.0f); // a radius 0.2 off would miss by 15
+    // The wall grown by the radius 0.4 and the floor shrunk by it; at the floor's open edge,
+    // a drop, the rim cell (0.2) may go as well. A radius 0.2 off either way misses by 15.
+    const float wallZone = 2.0f * 10.8f;
+    EXPECT_GE(mesh->walkableArea(), 18.8f * 18.8f - wallZone - 1.0f);
+    EXPECT_LE(mesh->walkableArea(), 19.2f * 19.2f - wallZone + 1.0f);
 }
 
 TEST(NavMeshBuild, RefusesGeometryItCannotBuildWithAReason) {
@@ -58,6 +59,52 @@ TEST(NavMeshBuild, RefusesGeometryItCannotBuildWithAReason) {
         std::string error;
         EXPECT_FALSE(NavMesh::build(c.geometry, c.settings, error)) << c.name;
         EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
+    }
+}
+
+float pathLength(NavQuery& q, Vec3 from, Vec3 to) {
+    std::vector<Vec3> corners;
+    if (q.findPath(from, to, corners) != NavMeshPathStatus::PathComplete) return -1.0f;
+    float length = 0;
+    for (size_t i = 1; i < corners.size(); ++i)
+        length += Vec3::distance(corners[i - 1], corners[i]);
+    return length;
+}
+
+TEST(NavMeshBuild, TilesJoinSeamlesslyAndThreadsChangeNothing) {
+    NavMeshSettings whole;
+    whole.tileSize = 1024;
+    std::string error;
+    auto reference = NavMesh::build(floorWithWall(), whole, error);
+    ASSERT_TRUE(reference) << error;
+    NavQuery refQuery(reference);
+    const float refLength = pathLength(refQuery, {-5, 0, 0}, {5, 0, 0});
+    ASSERT_GT(refLength, 14.0f);
+
+    for (int tileSize : {32, 48}) {
+        std::vector<Vec3> firstDraws;
+        for (int threads : {1, 4}) {
+            NavMeshSettings s;
+            s.tileSize = tileSize;
+            s.buildThreads = threads;
+            auto mesh = NavMesh::build(floorWithWall(), s, error);
+            ASSERT_TRUE(mesh) << error;
+            // Tiles may differ by the rim cell at a drop.
+            EXPECT_NEAR(mesh->walkableArea(), reference->walkableArea(), reference->walkableArea() * 0.02f);
+            NavQuery q(mesh);
+            EXPECT_NEAR(pathLength(q, {-5, 0, 0}, {5, 0, 0}), refLength, refLength * 0.02f) << tileSize;
+            // Straight lines across several tile borders stay straight.
+            EXPECT_NEAR(pathLength(q, {-9, 0, 8}, {9, 0, 8}), 18.0f, 0.05f) << tileSize;
+            EXPECT_NEAR(pathLength(q, {-9, 0, -9}, {-2, 0, 9}), std::hypot(7.0f, 18.0f), 0.05f) << tileSize;
+            Random r(9);
+            std::vector<Vec3> draws(50);
+            for (Vec3& d : draws)
+                q.randomPoint(r, d);
+            if (firstDraws.empty())
+                firstDraws = draws;
+            else
+                EXPECT_EQ(draws, firstDraws) << "the same mesh with " << threads << " threads";
+        }
     }
 }
 
@@ -141,7 +188,7 @@ TEST(NavMeshQuery, RandomPointsCoverTheMeshEvenlyAndRepeatWithTheSeed) {
         NavMeshHit hit;
         EXPECT_TRUE(q.samplePosition(a, 0.05f, hit)) << a;
         EXPECT_FALSE(inWallZone(a)) << a;
-        EXPECT_LE(std::fabs(a.x), 9.4f + 0.05f);
+        EXPECT_LE(std::fabs(a.x), 9.6f + 0.05f);
         west += a.x < 0;
     }
     EXPECT_LT(same, 3);
