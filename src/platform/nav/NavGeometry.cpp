@@ -17,6 +17,7 @@ int NavGeometry::addVertex(Vec3 v) {
 
 void NavGeometry::addBox(Vec3 center, Quat rotation, Vec3 halfExtents) {
     Vec3 h{std::fabs(halfExtents.x), std::fabs(halfExtents.y), std::fabs(halfExtents.z)};
+    boxes_.push_back({center, rotation, h});
     int base = 0;
     for (int i = 0; i < 8; ++i) {
         // Corner i: bit 0 picks +x, bit 1 +y, bit 2 +z.
@@ -46,6 +47,7 @@ void NavGeometry::addTriangle(Vec3 a, Vec3 b, Vec3 c) {
 void NavGeometry::clear() {
     vertices_.clear();
     indices_.clear();
+    boxes_.clear();
     min_ = max_ = Vec3::zero();
 }
 

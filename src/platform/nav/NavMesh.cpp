@@ -91,6 +91,60 @@ std::vector<int> trianglesIn(const NavGeometry& g, const float* bmin, const floa
     return out;
 }
 
+// Recast sees surfaces only: inside a closed box it finds a floor (the box's underside, or the
+// ground beneath) with the box's height of room above, an unreachable island. Each box that is
+// tall enough to hold the capsule is filled with one solid column per cell whose centre it
+// covers, ending at its top; that top keeps the area its top face gave it.
+void fillBoxes(rcContext* ctx, const NavGeometry& g, const rcConfig& cfg, rcHeightfield& hf) {
+    const float ics = 1.0f / cfg.cs, ich = 1.0f / cfg.ch;
+    for (const NavGeometry::Box& b : g.boxes()) {
+        Quat inv = Quat::inverse(b.rotation);
+        const Vec3 up = inv * Vec3::up(); // the vertical in the box's own frame
+        // Half the box's extent along each world axis.
+        const Vec3 axes[3] = {b.rotation * Vec3::right(), b.rotation * Vec3::up(),
+                              b.rotation * Vec3::forward()};
+        const float half[3] = {b.halfExtents.x, b.halfExtents.y, b.halfExtents.z};
+        Vec3 reach;
+        for (int i = 0; i < 3; ++i)
+            reach += Vec3{std::fabs(axes[i].x), std::fabs(axes[i].y), std::fabs(axes[i].z)} * half[i];
+        if (2.0f * reach.y < static_cast<float>(cfg.walkableHeight) * cfg.ch)
+            continue; // too low to hold anyone
+        int x0 = std::max(0, static_cast<int>(std::floor((b.center.x - reach.x - cfg.bmin[0]) * ics)));
+        int x1 =
+            std::min(cfg.width - 1, static_cast<int>(std::floor((b.center.x + reach.x - cfg.bmin[0]) * ics)));
+        int z0 = std::max(0, static_cast<int>(std::floor((b.center.z - reach.z - cfg.bmin[2]) * ics)));
+        int z1 = std::min(cfg.height - 1,
+                          static_cast<int>(std::floor((b.center.z + reach.z - cfg.bmin[2]) * ics)));
+        for (int iz = z0; iz <= z1; ++iz)
+            for (int ix = x0; ix <= x1; ++ix) {
+                // The vertical line through the cell's centre, in the box's frame: o + t * up.
+                Vec3 o = inv * (Vec3{cfg.bmin[0] + (static_cast<float>(ix) + 0.5f) * cfg.cs, b.center.y,
+                                     cfg.bmin[2] + (static_cast<float>(iz) + 0.5f) * cfg.cs} -
+                                b.center);
+                float tmin = -1e30f, tmax = 1e30f;
+                const float oc[3] = {o.x, o.y, o.z}, dc[3] = {up.x, up.y, up.z};
+                for (int k = 0; k < 3 && tmin <= tmax; ++k) {
+                    if (std::fabs(dc[k]) < 1e-6f) { // parallel to this pair of faces: between them or not
+                        if (std::fabs(oc[k]) > half[k]) tmin = 1, tmax = 0;
+                        continue;
+                    }
+                    float ta = (-half[k] - oc[k]) / dc[k], tb = (half[k] - oc[k]) / dc[k];
+                    tmin = std::max(tmin, std::min(ta, tb));
+                    tmax = std::min(tmax, std::max(ta, tb));
+                }
+                if (tmin > tmax) continue;
+                float bottom = b.center.y + tmin, top = b.center.y + tmax;
+                int smin = std::clamp(static_cast<int>(std::floor((bottom - cfg.bmin[1]) * ich)), 0,
+                                      RC_SPAN_MAX_HEIGHT);
+                int smax =
+                    std::clamp(static_cast<int>(std::ceil((top - cfg.bmin[1]) * ich)), 0, RC_SPAN_MAX_HEIGHT);
+                if (smax <= smin) continue;
+                rcAddSpan(ctx, hf, ix, iz, static_cast<unsigned short>(smin),
+                          static_cast<unsigned short>(smax), RC_NULL_AREA, cfg.walkableClimb);
+            }
+    }
+}
+
 void buildTile(const NavGeometry& g, const NavMeshSettings& s, const rcConfig& base, int tx, int tz,
                Tile& out) {
     rcConfig cfg = base;
@@ -124,6 +178,7 @@ void buildTile(const NavGeometry& g, const NavMeshSettings& s, const rcConfig& b
         out.error = fail(ctx, "could not rasterise the geometry");
         return;
     }
+    fillBoxes(&ctx, g, cfg, *solid);
     rcFilterLowHangingWalkableObstacles(&ctx, cfg.walkableClimb, *solid);
     rcFilterLedgeSpans(&ctx, cfg.walkableHeight, cfg.walkableClimb, *solid);
     rcFilterWalkableLowHeightSpans(&ctx, cfg.walkableHeight, *solid);

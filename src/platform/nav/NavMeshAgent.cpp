@@ -57,6 +57,10 @@ void NavMeshAgent::placeAtObject(NavQuery& q) {
 // Brings the agent up to date with the current mesh and with moves of its object made from
 // outside. True when it is on the mesh.
 bool NavMeshAgent::sync() {
+    if (!system_ && isActiveAndEnabled()) { // navigation installed after this agent was enabled
+        system_ = engine().system<NavSystem>();
+        if (system_) system_->addAgent(this);
+    }
     if (!system_) return false;
     NavQuery* q = system_->query();
     if (!q) {
@@ -141,7 +145,7 @@ float NavMeshAgent::remainingDistance() const {
 }
 
 Vec3 NavMeshAgent::steeringTarget() const {
-    return motion_->steeringTarget();
+    return motion_->hasPath() ? motion_->steeringTarget() : transform().position();
 }
 
 Vec3 NavMeshAgent::velocity() const {

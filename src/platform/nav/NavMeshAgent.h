@@ -52,7 +52,7 @@ public:
     // Along the path to its end (the reachable point nearest to the destination when the path
     // is partial); while a search is pending, the straight distance to the destination.
     float remainingDistance() const;
-    // The next corner of the path; the agent's position without a path.
+    // The next corner of the path; the object's position without a path.
     Vec3 steeringTarget() const;
     Vec3 velocity() const;
     // The agent's point on the mesh.

@@ -29,7 +29,9 @@ class NavQuery;
 
 class NavSystem : public EngineSystem {
 public:
-    // Fills `out` with the running scene's static geometry; called on the main thread.
+    // Fills `out` with the running scene's static geometry; called on the main thread. The
+    // client program's source adds every static box collider of the scene as a box (its world
+    // centre, rotation and half extents).
     using GeometrySource = std::function<void(Engine&, NavGeometry& out)>;
 
     struct Options {

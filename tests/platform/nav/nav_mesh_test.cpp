@@ -34,6 +34,28 @@ TEST(NavMeshBuild, WalkableAreaKeepsTheAgentRadiusFromWallsAndDrops) {
     EXPECT_LE(mesh->walkableArea(), 19.2f * 19.2f - wallZone + 1.0f);
 }
 
+TEST(NavMeshBuild, BoxesAreSolidWithWalkableTops) {
+    // A tower and a turned container on a floor: nothing inside either, their tops walkable.
+    NavGeometry g;
+    box(g, {0, -0.5f, 0}, {30, 1, 30});
+    box(g, {-6, 1.5f, 0}, {6, 3, 6});
+    box(g, {7, 1.3f, 0}, {8, 2.6f, 3}, Quat::euler(0, 30, 0));
+    NavQuery q(build(g));
+    struct Case {
+        Vec3 at;
+        bool walkable;
+    } cases[] = {
+        {{-6, 0, 0}, false}, {{-4, 0, 2}, false}, {{-6, 3, 0}, true},   // the tower
+        {{7, 0, 0}, false},  {{9, 0, -1}, false}, {{7, 2.6f, 0}, true}, // the container
+        {{0, 0, 0}, true},   {{-6, 0, 4}, true},                        // the floor beside them
+    };
+    for (const Case& c : cases) {
+        NavMeshHit hit;
+        bool found = q.samplePosition(c.at, 0.3f, hit);
+        EXPECT_EQ(found, c.walkable) << c.at << " found " << hit.position;
+    }
+}
+
 TEST(NavMeshBuild, RefusesGeometryItCannotBuildWithAReason) {
     NavGeometry thinWall; // its top is narrower than the capsule: nothing to stand on
     box(thinWall, {0, 2, 0}, {0.2f, 4, 10});
@@ -194,6 +216,19 @@ TEST(NavMeshQuery, RandomPointsCoverTheMeshEvenlyAndRepeatWithTheSeed) {
     EXPECT_LT(same, 3);
     // The wall splits the floor into halves of equal area.
     EXPECT_NEAR(west, n / 2, n / 10);
+
+    // The platform's top is one big polygon among the floor's small ones, and about 1/40 of the
+    // walkable area (2.8 to 3.2 square on about 345): drawn by area, not by polygon.
+    NavQuery raised(build(platformWithRamp()));
+    int onTop = 0;
+    const int m = 2000;
+    for (int i = 0; i < m; ++i) {
+        Vec3 p;
+        ASSERT_TRUE(raised.randomPoint(r1, p));
+        onTop += p.y > 1.4f;
+    }
+    EXPECT_GT(onTop, m * 7.8f / 370 * 0.6f);
+    EXPECT_LT(onTop, m * 10.3f / 330 * 1.4f);
 }
 
 TEST(NavMeshQuery, RandomPointsAroundStayInTheCircleOnTheReachablePart) {
@@ -215,6 +250,19 @@ TEST(NavMeshQuery, RandomPointsAroundStayInTheCircleOnTheReachablePart) {
     }
     Vec3 p;
     EXPECT_FALSE(q.randomPointAround(r, {0, 0, 0}, 3.0f, p)) << "no mesh near the centre";
+
+    // A tower in the middle of a floor: its top is inside the circle but out of reach.
+    NavGeometry towerMap;
+    box(towerMap, {0, -0.5f, 0}, {20, 1, 20});
+    box(towerMap, {0, 1.5f, 0}, {6, 3, 6});
+    NavQuery tower(build(towerMap));
+    int onFloor = 0;
+    for (int i = 0; i < 200; ++i) {
+        ASSERT_TRUE(tower.randomPointAround(r, {-6, 0, 0}, 10.0f, p));
+        ASSERT_LT(p.y, 1.0f) << p;
+        onFloor += flatDistance(p, {-6, 0, 0}) > 1.0f;
+    }
+    EXPECT_GT(onFloor, 150);
 }
 
 } // namespace
