@@ -11,9 +11,11 @@
 #include <recastnavigation/Recast.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <exception>
 #include <future>
+#include <system_error>
 
 namespace brix {
 
@@ -350,9 +352,16 @@ std::shared_ptr<const NavMesh> NavMesh::build(const NavGeometry& geometry, const
     const int tilesX = (cfg.width + s.tileSize - 1) / s.tileSize;
     const int tilesZ = (cfg.height + s.tileSize - 1) / s.tileSize;
     const int ntiles = tilesX * tilesZ;
+    if (bitsFor(ntiles) > 12) {
+        error = "too many tiles (" + std::to_string(ntiles) + ")";
+        return nullptr;
+    }
+    // Workers take the next tile left until none are; each tile lands in its own slot, so the
+    // result does not depend on who built what.
     std::vector<Tile> tiles(static_cast<size_t>(ntiles));
-    auto work = [&](int first, int stride) {
-        for (int i = first; i < ntiles; i += stride) {
+    std::atomic<int> next{0};
+    auto work = [&] {
+        for (int i = next++; i < ntiles; i = next++) {
             Tile& t = tiles[static_cast<size_t>(i)];
             try {
                 buildTile(geometry, s, cfg, i % tilesX, i / tilesX, t);
@@ -362,11 +371,15 @@ std::shared_ptr<const NavMesh> NavMesh::build(const NavGeometry& geometry, const
             }
         }
     };
-    const int threads = std::clamp(s.buildThreads, 1, ntiles);
     std::vector<std::future<void>> helpers;
-    for (int w = 1; w < threads; ++w)
-        helpers.push_back(std::async(std::launch::async, work, w, threads));
-    work(0, threads);
+    for (int w = 1; w < std::min(s.buildThreads, ntiles); ++w) {
+        try {
+            helpers.push_back(std::async(std::launch::async, work));
+        } catch (const std::system_error&) { // no thread to be had: fewer hands, same tiles
+            break;
+        }
+    }
+    work();
     for (auto& h : helpers)
         h.get();
     for (const Tile& t : tiles)
@@ -382,8 +395,8 @@ std::shared_ptr<const NavMesh> NavMesh::build(const NavGeometry& geometry, const
     rcVcopy(params.orig, cfg.bmin);
     params.tileWidth = params.tileHeight = static_cast<float>(s.tileSize) * cfg.cs;
     params.maxTiles = ntiles;
-    params.maxPolys =
-        1 << (22 - bitsFor(ntiles)); // Detour keeps at least 10 bits of a reference for its salt
+    // A polygon reference holds 32 bits: the tile, the polygon, and at least 10 for Detour's salt.
+    params.maxPolys = 1 << (22 - bitsFor(ntiles));
     if (!impl->mesh || dtStatusFailed(impl->mesh->init(&params))) {
         error = "could not make the mesh";
         return nullptr;

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstdio>
 #include <exception>
+#include <system_error>
 
 namespace brix {
 
@@ -47,11 +48,14 @@ void NavSystem::rebuild() {
     source_(engine_, geometry);
     if (geometry.empty()) return;
     if (options_.buildInBackground) {
-        building_ = std::async(std::launch::async,
-                               [g = std::move(geometry), s = options_.settings] { return buildMesh(g, s); });
-    } else {
-        takeBuilt(buildMesh(geometry, options_.settings));
+        try {
+            building_ = std::async(std::launch::async,
+                                   [g = geometry, s = options_.settings] { return buildMesh(g, s); });
+            return;
+        } catch (const std::system_error&) { // no thread to be had: build on the spot
+        }
     }
+    takeBuilt(buildMesh(geometry, options_.settings));
 }
 
 void NavSystem::takeBuilt(Built built) {
