@@ -12,8 +12,6 @@ namespace brix {
 // mesh, a start or destination off the mesh, or no destination yet).
 enum class NavMeshPathStatus { PathComplete, PathPartial, PathInvalid };
 
-const char* toString(NavMeshPathStatus s);
-
 struct NavMeshHit {
     bool hit = false;
     Vec3 position; // the point on the mesh; the queried point itself when nothing was found
