@@ -157,6 +157,15 @@ void RoomMultiplayerMenu::update() {
     CheckTeamsCount();
 }
 
+// After the frame's updates: the menu key opens the in-match menu (pausing the player) or
+// closes it again.
+void RoomMultiplayerMenu::lateUpdate() {
+    if (!input().getKeyDown(kMenuKey)) return;
+    isPaused = !isPaused;
+    if (r_GameUIController* hud = r_GameUIController::instance(engine()))
+        if (hud->m_MainMenuTab) hud->m_MainMenuTab->setActive(isPaused);
+}
+
 void RoomMultiplayerMenu::refreshPing() {
     net::RoomClient* c = client();
     if (!c || !c->inRoom()) return;

@@ -16,6 +16,7 @@
 #include "match/AllTeams.h"
 #include "match/TeamScoreIncrement.h"
 #include "platform/core/ComponentType.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Screen.h"
 
 #include <string>
@@ -81,7 +82,11 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void lateUpdate() override;
     void fixedUpdate() override;
+
+    // The key that opens and closes the in-match menu.
+    static constexpr Key kMenuKey = Key::Tab;
 
     // Teams and spawning.
     void SpawnPlayer(const std::string& teamName);

@@ -121,17 +121,53 @@ void r_GameUIController::start() {
         showButtons(true, false, true);
 }
 
+// The join buttons read team name + "(" + count + ")" with the last counts of the match manager.
+// The counts change only when the teams are recounted, so a label is rewritten only then.
 void r_GameUIController::update() {
     RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine());
     const RoomMultiplayerMenu::Shared& s = RoomMultiplayerMenu::shared(engine());
-    auto label = [](const ComponentRef<Button>& b, const std::string& team, int count) {
-        if (!b) return;
-        if (Text* t = b->gameObject().getComponentInChildren<Text>(true))
-            t->text = match::teamButtonLabel(team, count);
-    };
-    label(m_JoinTeam1Button, rmm ? rmm->team_1.teamName : TeamNames::Team1, s.teamnumb1);
-    label(m_JoinTeam2Button, rmm ? rmm->team_2.teamName : TeamNames::Team2, s.teamnumb2);
-    label(m_JoinTeam3Button, rmm ? rmm->team_3.teamName : TeamNames::Zombie, s.teamnumb3);
+    using std::string_view;
+    label(joinLabels_[0], m_JoinTeam1Button, rmm ? string_view(rmm->team_1.teamName) : TeamNames::Team1,
+          s.teamnumb1);
+    label(joinLabels_[1], m_JoinTeam2Button, rmm ? string_view(rmm->team_2.teamName) : TeamNames::Team2,
+          s.teamnumb2);
+    label(joinLabels_[2], m_JoinTeam3Button, rmm ? string_view(rmm->team_3.teamName) : TeamNames::Zombie,
+          s.teamnumb3);
+}
+
+void r_GameUIController::label(JoinLabel& l, const ComponentRef<Button>& button, std::string_view team,
+                               int count) {
+    if (!button) return;
+    if (!l.text) {
+        l.text = button->gameObject().getComponentInChildren<Text>(true);
+        l.count.reset();
+        if (!l.text) return;
+    }
+    if (l.count == count && l.team == team) return;
+    l.text->text = match::teamButtonLabel(team, count);
+    l.team = team;
+    l.count = count;
+}
+
+const ComponentRef<Button>& r_GameUIController::joinButton(TeamTitles teamTitle) const {
+    static const ComponentRef<Button> none;
+    switch (teamTitle) {
+    case TeamTitles::Team1:
+        return m_JoinTeam1Button;
+    case TeamTitles::Team2:
+        return m_JoinTeam2Button;
+    case TeamTitles::TeamZombies:
+        return m_JoinTeam3Button;
+    case TeamTitles::Spectators:
+        break;
+    }
+    return none;
+}
+
+std::optional<int> r_GameUIController::joinCount(TeamTitles teamTitle) const {
+    int i = static_cast<int>(teamTitle);
+    if (i < 0 || i > 2 || !joinLabels_[i].text) return std::nullopt;
+    return joinLabels_[i].count;
 }
 
 // ---------------------------------------------------------------- what the match shows

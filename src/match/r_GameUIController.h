@@ -10,6 +10,7 @@
 #include "platform/core/ComponentType.h"
 #include "platform/ui/Button.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -82,13 +83,27 @@ public:
     // The list a team's rows go to.
     GameObject* listOf(TeamTitles teamTitle) const;
     const Players* record(PlayerRef player) const;
+    // The join button of a team (an empty handle for spectators).
+    const ComponentRef<Button>& joinButton(TeamTitles teamTitle) const;
+    // The head count the team's join button shows; nothing before the HUD first labelled it.
+    std::optional<int> joinCount(TeamTitles teamTitle) const;
 
     static void describe(ComponentType<r_GameUIController>& t);
 
 private:
+    // What one join button's label was last written with: it is rewritten only when these change.
+    struct JoinLabel {
+        ComponentRef<Text> text;
+        std::string team;
+        std::optional<int> count;
+    };
+    void label(JoinLabel& l, const ComponentRef<Button>& button, std::string_view team, int count);
+
     void wireJoin(const ComponentRef<Button>& button, TeamTitles title);
     void moveRow(Players& r, GameObject* list);
     Players* findRecord(PlayerRef player);
+
+    JoinLabel joinLabels_[3];
 };
 
 } // namespace brix
