@@ -125,10 +125,11 @@ void RoomMultiplayerMenu::start() {
     if (gameMode == GameModes::GunGame) SetupGunGame();
 }
 
-// Seams. Bot set-up on creation and the per-frame top-up belong to the bots issue; the
-// allowed-weapons derivation and the gun ladder to the gun-game issue; the full-screen key and
-// the pause gating of the body to the pause issue. The engine has no render settings yet, so
-// the mode's fog has nowhere to go.
+// Seams, each called where its behaviour belongs in the frame: the master's bot set-up on
+// creation and its per-frame top-up will spawn bots here; the allowed-weapons derivation and the
+// gun ladder will set AllowedWeapons and the limit here; the full-screen key and the pause gating
+// of the body will run here each frame. The engine has no render settings yet, so the mode's fog
+// has nowhere to go.
 void RoomMultiplayerMenu::HandleMaster() {}
 void RoomMultiplayerMenu::SetupAllowedWeapons() {}
 // Until the gun ladder exists, a gun-game round is played to the room's kill limit (the menu
@@ -283,8 +284,7 @@ void RoomMultiplayerMenu::SpawnPlayer(const std::string& teamName) {
             Vec3 pos = point ? point->transform().position() : Vec3::zero();
             Quat rot = point ? point->transform().rotation() : Quat::identity();
             Player = net->spawn(teamBodyResource(title, character), pos, rot);
-            // The body's character data (skins) takes the stored character name with the
-            // characters issue.
+            // The body's character data (skins) will take the stored character name here.
             if (Player) Player->setName(c->nickname());
         }
     }

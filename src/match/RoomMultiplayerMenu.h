@@ -35,8 +35,8 @@ public:
 
     // Scene data.
     ObjectRef audioZombieMode, audioTdmDm;
-    int limitAiInYouVsBots = 5;      // bot population (comes with the bots issue)
-    std::vector<TemplateRef> aiPool; // bot population (comes with the bots issue)
+    int limitAiInYouVsBots = 5;      // bot population: the "YouVsBots" cap
+    std::vector<TemplateRef> aiPool; // bot population: the online bot templates
     int Win = 0, Lose = 0;           // stored counters read at the last win or loss
     ObjectRef roomCamera;            // shown while this player has no body
     ObjectRef Playerfind;            // set in the scene if at all, never by code
@@ -65,7 +65,7 @@ public:
     std::string playerTeam1 = "Swat__SpecialForce_03";
     std::string playerTeam2 = "_Terrorist_Brawn";
     bool ChangeWeaponAutomatically = false;
-    int timeBetweenAiSpawns = 5; // bot population (comes with the bots issue)
+    int timeBetweenAiSpawns = 5; // bot population: seconds a topped-up bot waits hidden
     int aiSpawned = 0;
     std::string mapUID, nextMapUID;
     bool isLeaving = false;
@@ -132,14 +132,14 @@ private:
     void teamRoundEnd(int otherScore, const AllTeams& other);
     void countResult(bool won);
     void setMusic();
-    // Seams for later issues: each runs at the point of the frame where its behaviour belongs.
-    void HandleMaster();        // bot set-up by the master on creation (bots issue)
-    void SetupAllowedWeapons(); // "WeaponsAllowed" into AllowedWeapons (gun-game issue)
-    void SetupGunGame();        // the gun ladder in "GunGame" (gun-game issue)
+    // Seams: each runs at the point of the frame where its behaviour belongs.
+    void HandleMaster();        // bot set-up by the master on creation
+    void SetupAllowedWeapons(); // "WeaponsAllowed" into AllowedWeapons
+    void SetupGunGame();        // the gun ladder in "GunGame"
     // The match scene's bot-count picker sets the bots at once.
     void SetMaxAi(int32_t n) { maxAi = n; }
-    void PopulateBots();          // the master's per-frame bot top-up (bots issue)
-    void ApplyPauseEffects();     // full-screen key and pause gating (pause issue)
+    void PopulateBots();          // the master's per-frame bot top-up
+    void ApplyPauseEffects();     // full-screen key and pause gating
     void ApplySceneFog(bool fog); // scene fog (needs the engine's render settings)
 
     Routine DelayActions();
