@@ -1,5 +1,5 @@
-// The set-up, team and leaving half of the match manager; scoring is in
-// RoomMultiplayerMenuScoring.cpp.
+// The set-up, spawning and leaving part of the match manager; the team bookkeeping is in
+// RoomMultiplayerMenuTeams.cpp and scoring in RoomMultiplayerMenuScoring.cpp.
 #include "match/RoomMultiplayerMenu.h"
 
 #include "match/MatchRules.h"
@@ -40,6 +40,11 @@ void RoomMultiplayerMenu::describe(ComponentType<RoomMultiplayerMenu>& t) {
         .message("OnLeftRoom", &RoomMultiplayerMenu::OnLeftRoom)
         .message("OnDisconnected", &RoomMultiplayerMenu::OnDisconnected)
         .message("OnPropertyChangeFailed", &RoomMultiplayerMenu::OnPropertyChangeFailed)
+        .message("OnPlayerEnteredRoom", &RoomMultiplayerMenu::OnPlayerEnteredRoom)
+        .message("OnPlayerLeftRoom", &RoomMultiplayerMenu::OnPlayerLeftRoom)
+        .message("OnPlayerNicknameChanged", &RoomMultiplayerMenu::OnPlayerNicknameChanged)
+        .message("OnPlayerPropertiesUpdate", &RoomMultiplayerMenu::OnPlayerPropertiesUpdate)
+        .message("OnRoomPropertiesUpdate", &RoomMultiplayerMenu::OnRoomPropertiesUpdate)
         .message(LocalMessages::SetMaxAi, &RoomMultiplayerMenu::SetMaxAi)
         .rpc(RemoteCalls::DMWin, &RoomMultiplayerMenu::DMWin);
 }
@@ -105,6 +110,7 @@ void RoomMultiplayerMenu::awake() {
         if (c->isMasterClient())
             for (int team = 1; team <= 3; ++team)
                 match::setRoomProperty(*c, match::teamScoreKey(team), Value(int32_t(0)));
+        tablesChanged();
     }
     SetupAllowedWeapons();
     startRoutine(DelayActions());
@@ -153,8 +159,17 @@ void RoomMultiplayerMenu::update() {
         ApplyPauseEffects();
         refreshPing();
     }
-    GameModeControls();
-    showScores();
+    readTables();
+    r_GameUIController* hud = r_GameUIController::instance(engine());
+    // The team lists and counts follow the member list and the members' teams, so the passes run
+    // when one of those changed (or the last pass changed the scoreboard), not every frame.
+    if (teamsNeedPass(hud)) {
+        teamsDirty_ = false;
+        passedHud_ = hud;
+        passedRows_ = hud ? hud->rowsGeneration() : 0;
+        GameModeControls();
+    }
+    showScores(hud);
     CheckTeamsCount();
 }
 
@@ -183,68 +198,6 @@ void RoomMultiplayerMenu::refreshPing() {
     }
 }
 
-void RoomMultiplayerMenu::GameModeControls() {
-    for (TeamTitles title : match::teamPasses(gameMode)) {
-        switch (title) {
-        case TeamTitles::Team1:
-            TeamOneControl();
-            break;
-        case TeamTitles::Team2:
-            TeamTwoControl();
-            break;
-        case TeamTitles::TeamZombies:
-            TeamThreeControl();
-            break;
-        case TeamTitles::Spectators:
-            TeamSpectatorsControl();
-            break;
-        }
-    }
-}
-
-void RoomMultiplayerMenu::TeamOneControl() {
-    teamPass(TeamTitles::Team1, team_1.teamName, &shared(engine()).teamnumb1);
-}
-void RoomMultiplayerMenu::TeamTwoControl() {
-    teamPass(TeamTitles::Team2, team_2.teamName, &shared(engine()).teamnumb2);
-}
-void RoomMultiplayerMenu::TeamThreeControl() {
-    teamPass(TeamTitles::TeamZombies, team_3.teamName, &shared(engine()).teamnumb3);
-}
-void RoomMultiplayerMenu::TeamSpectatorsControl() {
-    teamPass(TeamTitles::Spectators, TeamNames::Spectators, nullptr);
-}
-
-void RoomMultiplayerMenu::teamPass(TeamTitles title, const std::string& teamName, int* count) {
-    if (count) *count = 0;
-    r_GameUIController* hud = r_GameUIController::instance(engine());
-    std::vector<PlayerRef> members = r_GameUIController::GetPlayersInTeam(engine(), teamName, allPlayers);
-    for (PlayerRef p : members) {
-        if (count) ++*count;
-        if (hud) hud->ControlContentItem(title, p, teamName);
-    }
-}
-
-bool RoomMultiplayerMenu::isFree() const {
-    net::RoomClient* c = client();
-    return static_cast<bool>(Player) || (c && match::localTeamName(*c) == TeamNames::Spectators);
-}
-
-void RoomMultiplayerMenu::CheckTeamsCount() {
-    r_GameUIController* hud = r_GameUIController::instance(engine());
-    net::RoomClient* c = client();
-    if (!hud || !c) return;
-    const Shared& s = shared(engine());
-    match::TeamButtons b = match::teamButtonStates(gameMode, match::localTeamName(*c), isFree(), s.teamnumb1,
-                                                   s.teamnumb2, s.teamnumb3, offlineRoom_);
-    auto apply = [](const ComponentRef<Button>& button, std::optional<bool> on) {
-        if (on && button) button->interactable = *on;
-    };
-    apply(hud->m_JoinTeam1Button, b.team1);
-    apply(hud->m_JoinTeam2Button, b.team2);
-    apply(hud->m_JoinTeam3Button, b.team3);
-}
-
 // ---------------------------------------------------------------- teams and spawning
 
 void RoomMultiplayerMenu::SpawnPlayer(const std::string& teamName) {
@@ -257,6 +210,7 @@ void RoomMultiplayerMenu::SpawnPlayer(const std::string& teamName) {
     if (!c || !c->inRoom()) return;
     if (enableHelper) enableHelper->setActive(true);
     match::setLocalProperty(*c, PlayerProps::TeamName, Value(teamName));
+    localTableChanged();
 
     const AllTeams* team = nullptr;
     std::string character;
@@ -295,7 +249,10 @@ void RoomMultiplayerMenu::SpawnPlayer(const std::string& teamName) {
 
 void RoomMultiplayerMenu::SwapTeams(const std::string& teamName) {
     net::RoomClient* c = client();
-    if (c) match::setLocalProperty(*c, PlayerProps::TeamName, Value(teamName));
+    if (c) {
+        match::setLocalProperty(*c, PlayerProps::TeamName, Value(teamName));
+        localTableChanged();
+    }
     // The body shows the change as a death and respawns in the new team.
     if (Player) Player->sendMessage(LocalMessages::SwapTeams);
 }
@@ -347,12 +304,14 @@ void RoomMultiplayerMenu::LeaveRoom() {
 }
 
 void RoomMultiplayerMenu::OnLeftRoom() {
+    tablesChanged();
     isPaused = false;
     if (roomCamera) roomCamera->setActive(true);
     if (!returning_) startRoutine(ReturnToScene(offlineRoom_ ? "MainSP" : "Main"));
 }
 
 void RoomMultiplayerMenu::OnDisconnected(int32_t cause) {
+    tablesChanged();
     // The service reports the cause, not a member: the one who is gone is this client.
     if (r_GameUIController* hud = r_GameUIController::instance(engine()))
         hud->RemovePlayerFromList(localPlayer_);
@@ -379,6 +338,8 @@ Routine RoomMultiplayerMenu::ReturnToScene(std::string scene) {
 }
 
 void RoomMultiplayerMenu::OnPropertyChangeFailed(const Value& info) {
+    // A refused write leaves the local copy equal to the service's: read it again.
+    tablesChanged();
     // [player (0 = the room's table), code, reason, keys...]
     const Value::Array* a = info.get<Value::Array>();
     net::RoomClient* c = client();
