@@ -161,6 +161,12 @@ void RoomMultiplayerMenu::update() {
     }
     readTables();
     r_GameUIController* hud = r_GameUIController::instance(engine());
+    // The service tells every other client of this player's new nickname, not this one.
+    if (net::RoomClient* c = client(); c && c->nickname() != myNickname_) {
+        myNickname_ = c->nickname();
+        listDirty_ = teamsDirty_ = true;
+        if (hud) hud->OnPlayerNicknameChanged(Value(localPlayer_));
+    }
     // The team lists and counts follow the member list and the members' teams, so the passes run
     // when one of those changed (or the last pass changed the scoreboard), not every frame.
     if (teamsNeedPass(hud)) {

@@ -182,7 +182,7 @@ private:
     bool localDirty_ = true;  // this player's "TeamName" and "Kills"
     bool roomDirty_ = true;   // the room's "GameMode" (and then its team scores)
     bool scoresDirty_ = true; // the team scores are copied at the next physics step
-    std::string myTeam_, roomMode_;
+    std::string myTeam_, roomMode_, myNickname_;
     std::optional<int> myKills_;
     // The HUD of the last team pass and its scoreboard generation then: rows made, moved or
     // removed since call for another pass (a row made in one pass may move in the next).

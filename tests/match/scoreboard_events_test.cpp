@@ -191,6 +191,25 @@ TEST(ScoreboardEvents, RowsAreMadeAgainWhenTheScoreboardChangesUnderTheMatch) {
     EXPECT_EQ(w.pilot(0).joinButton(TeamTitles::Team1)->label, "Team_1(0)");
 }
 
+// The service does not echo a nickname to its owner: the own row and the leader follow anyway.
+TEST(ScoreboardEvents, TheOwnNewNicknameIsShownToo) {
+    MatchWorld w(2);
+    ASSERT_TRUE(w.connectAll());
+    RoomSpec setup;
+    setup.mode = "DM";
+    ASSERT_TRUE(w.create(0, setup));
+    ASSERT_TRUE(w.join(1, "Arena"));
+    w.setKills(0, 2);
+    w.h().step(3);
+    ASSERT_EQ(w.hud(0)->m_LeadingPlayerText->text, "Leading Player : P1");
+    w.room(0).setNickname("Ace");
+    w.h().step(3);
+    EXPECT_EQ(w.hud(0)->m_LeadingPlayerText->text, "Leading Player : Ace");
+    GameObject* row = w.hud(0)->record(w.room(0).localPlayer())->myContentItem.get();
+    EXPECT_EQ(row->getComponent<r_PlayerListItem>()->m_PlayerNameText->text, "Ace");
+    EXPECT_EQ(w.hud(1)->m_LeadingPlayerText->text, "Leading Player : Ace") << "and the others see it";
+}
+
 TEST(ScoreboardEvents, ADepartureIsAnnouncedUnderTheLatestNickname) {
     MatchWorld w(2);
     ASSERT_TRUE(w.connectAll());
