@@ -1,5 +1,5 @@
-// The set-up, team and leaving half of the match manager; scoring is in
-// RoomMultiplayerMenuScoring.cpp.
+// The set-up, spawning and leaving part of the match manager; the team bookkeeping is in
+// RoomMultiplayerMenuTeams.cpp and scoring in RoomMultiplayerMenuScoring.cpp.
 #include "match/RoomMultiplayerMenu.h"
 
 #include "match/MatchRules.h"
@@ -41,6 +41,11 @@ void RoomMultiplayerMenu::describe(ComponentType<RoomMultiplayerMenu>& t) {
         .message("OnLeftRoom", &RoomMultiplayerMenu::OnLeftRoom)
         .message("OnDisconnected", &RoomMultiplayerMenu::OnDisconnected)
         .message("OnPropertyChangeFailed", &RoomMultiplayerMenu::OnPropertyChangeFailed)
+        .message("OnPlayerEnteredRoom", &RoomMultiplayerMenu::OnPlayerEnteredRoom)
+        .message("OnPlayerLeftRoom", &RoomMultiplayerMenu::OnPlayerLeftRoom)
+        .message("OnPlayerNicknameChanged", &RoomMultiplayerMenu::OnPlayerNicknameChanged)
+        .message("OnPlayerPropertiesUpdate", &RoomMultiplayerMenu::OnPlayerPropertiesUpdate)
+        .message("OnRoomPropertiesUpdate", &RoomMultiplayerMenu::OnRoomPropertiesUpdate)
         .message(LocalMessages::SetMaxAi, &RoomMultiplayerMenu::SetMaxAi)
         .rpc(RemoteCalls::DMWin, &RoomMultiplayerMenu::DMWin);
 }
@@ -106,6 +111,7 @@ void RoomMultiplayerMenu::awake() {
         if (c->isMasterClient())
             for (int team = 1; team <= 3; ++team)
                 match::setRoomProperty(*c, match::teamScoreKey(team), Value(int32_t(0)));
+        tablesChanged();
     }
     SetupAllowedWeapons();
     startRoutine(DelayActions());
@@ -126,9 +132,10 @@ void RoomMultiplayerMenu::start() {
     if (gameMode == GameModes::GunGame) SetupGunGame();
 }
 
-// Seams. Bot set-up on creation and the per-frame top-up belong to the bots issue; the
-// allowed-weapons derivation and the gun ladder to the gun-game issue; the full-screen key and
-// the pause gating of the body to the pause issue.
+// Seams, each called where its behaviour belongs in the frame: the master's bot set-up on
+// creation and its per-frame top-up will spawn bots here; the allowed-weapons derivation and the
+// gun ladder will set AllowedWeapons and the limit here; the full-screen key and the pause gating
+// of the body will run here each frame.
 void RoomMultiplayerMenu::HandleMaster() {}
 void RoomMultiplayerMenu::SetupAllowedWeapons() {}
 // Until the gun ladder exists, a gun-game round is played to the room's kill limit (the menu
@@ -154,9 +161,33 @@ void RoomMultiplayerMenu::update() {
         ApplyPauseEffects();
         refreshPing();
     }
-    GameModeControls();
-    showScores();
+    readTables();
+    r_GameUIController* hud = r_GameUIController::instance(engine());
+    // The service tells every other client of this player's new nickname, not this one.
+    if (net::RoomClient* c = client(); c && c->nickname() != myNickname_) {
+        myNickname_ = c->nickname();
+        listDirty_ = teamsDirty_ = true;
+        if (hud) hud->OnPlayerNicknameChanged(Value(localPlayer_));
+    }
+    // The team lists and counts follow the member list and the members' teams, so the passes run
+    // when one of those changed (or the last pass changed the scoreboard), not every frame.
+    if (teamsNeedPass(hud)) {
+        teamsDirty_ = false;
+        passedHud_ = hud;
+        passedRows_ = hud ? hud->rowsGeneration() : 0;
+        GameModeControls();
+    }
+    showScores(hud);
     CheckTeamsCount();
+}
+
+// After the frame's updates: the menu key opens the in-match menu (pausing the player) or
+// closes it again.
+void RoomMultiplayerMenu::lateUpdate() {
+    if (!input().getKeyDown(kMenuKey)) return;
+    isPaused = !isPaused;
+    if (r_GameUIController* hud = r_GameUIController::instance(engine()))
+        if (hud->m_MainMenuTab) hud->m_MainMenuTab->setActive(isPaused);
 }
 
 void RoomMultiplayerMenu::refreshPing() {
@@ -175,68 +206,6 @@ void RoomMultiplayerMenu::refreshPing() {
     }
 }
 
-void RoomMultiplayerMenu::GameModeControls() {
-    for (TeamTitles title : match::teamPasses(gameMode)) {
-        switch (title) {
-        case TeamTitles::Team1:
-            TeamOneControl();
-            break;
-        case TeamTitles::Team2:
-            TeamTwoControl();
-            break;
-        case TeamTitles::TeamZombies:
-            TeamThreeControl();
-            break;
-        case TeamTitles::Spectators:
-            TeamSpectatorsControl();
-            break;
-        }
-    }
-}
-
-void RoomMultiplayerMenu::TeamOneControl() {
-    teamPass(TeamTitles::Team1, team_1.teamName, &shared(engine()).teamnumb1);
-}
-void RoomMultiplayerMenu::TeamTwoControl() {
-    teamPass(TeamTitles::Team2, team_2.teamName, &shared(engine()).teamnumb2);
-}
-void RoomMultiplayerMenu::TeamThreeControl() {
-    teamPass(TeamTitles::TeamZombies, team_3.teamName, &shared(engine()).teamnumb3);
-}
-void RoomMultiplayerMenu::TeamSpectatorsControl() {
-    teamPass(TeamTitles::Spectators, TeamNames::Spectators, nullptr);
-}
-
-void RoomMultiplayerMenu::teamPass(TeamTitles title, const std::string& teamName, int* count) {
-    if (count) *count = 0;
-    r_GameUIController* hud = r_GameUIController::instance(engine());
-    std::vector<PlayerRef> members = r_GameUIController::GetPlayersInTeam(engine(), teamName, allPlayers);
-    for (PlayerRef p : members) {
-        if (count) ++*count;
-        if (hud) hud->ControlContentItem(title, p, teamName);
-    }
-}
-
-bool RoomMultiplayerMenu::isFree() const {
-    net::RoomClient* c = client();
-    return static_cast<bool>(Player) || (c && match::localTeamName(*c) == TeamNames::Spectators);
-}
-
-void RoomMultiplayerMenu::CheckTeamsCount() {
-    r_GameUIController* hud = r_GameUIController::instance(engine());
-    net::RoomClient* c = client();
-    if (!hud || !c) return;
-    const Shared& s = shared(engine());
-    match::TeamButtons b = match::teamButtonStates(gameMode, match::localTeamName(*c), isFree(), s.teamnumb1,
-                                                   s.teamnumb2, s.teamnumb3, offlineRoom_);
-    auto apply = [](const ComponentRef<Button>& button, std::optional<bool> on) {
-        if (on && button) button->interactable = *on;
-    };
-    apply(hud->m_JoinTeam1Button, b.team1);
-    apply(hud->m_JoinTeam2Button, b.team2);
-    apply(hud->m_JoinTeam3Button, b.team3);
-}
-
 // ---------------------------------------------------------------- teams and spawning
 
 void RoomMultiplayerMenu::SpawnPlayer(const std::string& teamName) {
@@ -249,6 +218,7 @@ void RoomMultiplayerMenu::SpawnPlayer(const std::string& teamName) {
     if (!c || !c->inRoom()) return;
     if (enableHelper) enableHelper->setActive(true);
     match::setLocalProperty(*c, PlayerProps::TeamName, Value(teamName));
+    localTableChanged();
 
     const AllTeams* team = nullptr;
     std::string character;
@@ -276,8 +246,7 @@ void RoomMultiplayerMenu::SpawnPlayer(const std::string& teamName) {
             Vec3 pos = point ? point->transform().position() : Vec3::zero();
             Quat rot = point ? point->transform().rotation() : Quat::identity();
             Player = net->spawn(teamBodyResource(title, character), pos, rot);
-            // The body's character data (skins) takes the stored character name with the
-            // characters issue.
+            // The body's character data (skins) will take the stored character name here.
             if (Player) Player->setName(c->nickname());
         }
     }
@@ -288,7 +257,10 @@ void RoomMultiplayerMenu::SpawnPlayer(const std::string& teamName) {
 
 void RoomMultiplayerMenu::SwapTeams(const std::string& teamName) {
     net::RoomClient* c = client();
-    if (c) match::setLocalProperty(*c, PlayerProps::TeamName, Value(teamName));
+    if (c) {
+        match::setLocalProperty(*c, PlayerProps::TeamName, Value(teamName));
+        localTableChanged();
+    }
     // The body shows the change as a death and respawns in the new team.
     if (Player) Player->sendMessage(LocalMessages::SwapTeams);
 }
@@ -340,12 +312,14 @@ void RoomMultiplayerMenu::LeaveRoom() {
 }
 
 void RoomMultiplayerMenu::OnLeftRoom() {
+    tablesChanged();
     isPaused = false;
     if (roomCamera) roomCamera->setActive(true);
     if (!returning_) startRoutine(ReturnToScene(offlineRoom_ ? "MainSP" : "Main"));
 }
 
 void RoomMultiplayerMenu::OnDisconnected(int32_t cause) {
+    tablesChanged();
     // The service reports the cause, not a member: the one who is gone is this client.
     if (r_GameUIController* hud = r_GameUIController::instance(engine()))
         hud->RemovePlayerFromList(localPlayer_);
@@ -372,6 +346,8 @@ Routine RoomMultiplayerMenu::ReturnToScene(std::string scene) {
 }
 
 void RoomMultiplayerMenu::OnPropertyChangeFailed(const Value& info) {
+    // A refused write leaves the local copy equal to the service's: read it again.
+    tablesChanged();
     // [player (0 = the room's table), code, reason, keys...]
     const Value::Array* a = info.get<Value::Array>();
     net::RoomClient* c = client();

@@ -3,10 +3,16 @@
 // loads after a room was joined, it resumes the service's dispatch, reads the room's rules,
 // resets this player's counters (the master also the team scores) and opens the team menu.
 // The HUD's join buttons call SpawnPlayer / SwapTeams and JoinTeam; each frame it refreshes
-// "Ping", counts the teams for the scoreboard and the join buttons and shows the scores; each
-// physics step it ranks the players and checks the win conditions of the mode, ends the round
-// and restarts it in the same room (online) or leaves the mission (offline). LeaveRoom and the
-// service callbacks take the client back to the front end.
+// "Ping", keeps the team counts, the scoreboard and the join buttons current and shows the
+// scores; each physics step it ranks the players and checks the win conditions of the mode,
+// ends the round and restarts it in the same room (online) or leaves the mission (offline).
+// LeaveRoom and the service callbacks take the client back to the front end. After the frame's
+// updates the menu key opens or closes the in-match menu.
+//
+// The room's tables are read when the service reports that they changed (members entering or
+// leaving, a member's properties, the room's properties) or when this manager wrote them, so
+// the ranking, the team passes and the counts are redone on those events; what runs every
+// frame reads only values kept from then.
 //
 // Class-wide state lives in the engine's Shared slot: the current instance, the allowed-weapons
 // string, the last team counts and the look sensitivity.
@@ -16,14 +22,18 @@
 #include "match/AllTeams.h"
 #include "match/TeamScoreIncrement.h"
 #include "platform/core/ComponentType.h"
+#include "platform/input/Input.h"
 #include "platform/ui/Screen.h"
 
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace brix {
 
 class Image;
+class r_GameUIController;
 namespace net {
 class RoomClient;
 }
@@ -34,8 +44,8 @@ public:
 
     // Scene data.
     ObjectRef audioZombieMode, audioTdmDm;
-    int limitAiInYouVsBots = 5;      // bot population (comes with the bots issue)
-    std::vector<TemplateRef> aiPool; // bot population (comes with the bots issue)
+    int limitAiInYouVsBots = 5;      // bot population: the "YouVsBots" cap
+    std::vector<TemplateRef> aiPool; // bot population: the online bot templates
     int Win = 0, Lose = 0;           // stored counters read at the last win or loss
     ObjectRef roomCamera;            // shown while this player has no body
     ObjectRef Playerfind;            // set in the scene if at all, never by code
@@ -64,7 +74,7 @@ public:
     std::string playerTeam1 = "Swat__SpecialForce_03";
     std::string playerTeam2 = "_Terrorist_Brawn";
     bool ChangeWeaponAutomatically = false;
-    int timeBetweenAiSpawns = 5; // bot population (comes with the bots issue)
+    int timeBetweenAiSpawns = 5; // bot population: seconds a topped-up bot waits hidden
     int aiSpawned = 0;
     std::string mapUID, nextMapUID;
     bool isLeaving = false;
@@ -81,7 +91,11 @@ public:
     void awake() override;
     void start() override;
     void update() override;
+    void lateUpdate() override;
     void fixedUpdate() override;
+
+    // The key that opens and closes the in-match menu.
+    static constexpr Key kMenuKey = Key::Tab;
 
     // Teams and spawning.
     void SpawnPlayer(const std::string& teamName);
@@ -107,6 +121,12 @@ public:
     void OnLeftRoom();
     void OnDisconnected(int32_t cause);
     void OnPropertyChangeFailed(const Value& info);
+    // The room's tables changed: what the frame reads from them is read again.
+    void OnPlayerEnteredRoom();
+    void OnPlayerLeftRoom();
+    void OnPlayerNicknameChanged();
+    void OnPlayerPropertiesUpdate(const Value& change);
+    void OnRoomPropertiesUpdate();
 
     // Whether this room lives in this client alone (a single-player mission).
     bool offlineRoom() const { return offlineRoom_; }
@@ -119,22 +139,29 @@ public:
 private:
     net::RoomClient* client() const;
     void teamPass(TeamTitles title, const std::string& teamName, int* count);
+    bool teamsNeedPass(const r_GameUIController* hud) const;
+    bool freeIn(std::string_view team) const {
+        return static_cast<bool>(Player) || team == lobby::TeamNames::Spectators;
+    }
+    void readTables();
+    void localTableChanged();
+    void tablesChanged();
     void refreshPing();
-    void showScores();
+    void showScores(r_GameUIController* hud);
     void refreshPlayerList();
     void checkWins();
     void copyScores();
     void teamRoundEnd(int otherScore, const AllTeams& other);
     void countResult(bool won);
     void setMusic();
-    // Seams for later issues: each runs at the point of the frame where its behaviour belongs.
-    void HandleMaster();        // bot set-up by the master on creation (bots issue)
-    void SetupAllowedWeapons(); // "WeaponsAllowed" into AllowedWeapons (gun-game issue)
-    void SetupGunGame();        // the gun ladder in "GunGame" (gun-game issue)
+    // Seams: each runs at the point of the frame where its behaviour belongs.
+    void HandleMaster();        // bot set-up by the master on creation
+    void SetupAllowedWeapons(); // "WeaponsAllowed" into AllowedWeapons
+    void SetupGunGame();        // the gun ladder in "GunGame"
     // The match scene's bot-count picker sets the bots at once.
     void SetMaxAi(int32_t n) { maxAi = n; }
-    void PopulateBots();          // the master's per-frame bot top-up (bots issue)
-    void ApplyPauseEffects();     // full-screen key and pause gating (pause issue)
+    void PopulateBots();          // the master's per-frame bot top-up
+    void ApplyPauseEffects();     // full-screen key and pause gating
     void ApplySceneFog(bool fog); // scene fog on or off, in the client's render settings
 
     Routine DelayActions();
@@ -146,6 +173,22 @@ private:
     bool offlineRoom_ = false;
     PlayerRef localPlayer_; // kept: a disconnected client no longer knows its member
     bool returning_ = false;
+
+    // What the frame's work reads from the room's tables, read again only when the service
+    // reports a change or this manager wrote one: the lists, counts and labels that follow the
+    // tables change on those events, not every frame.
+    bool listDirty_ = true;   // the ranked list is rebuilt at its next refresh
+    bool teamsDirty_ = true;  // the team passes run again
+    bool localDirty_ = true;  // this player's "TeamName" and "Kills"
+    bool roomDirty_ = true;   // the room's "GameMode" (and then its team scores)
+    bool scoresDirty_ = true; // the team scores are copied at the next physics step
+    std::string myTeam_, roomMode_, myNickname_;
+    std::optional<int> myKills_;
+    // The HUD of the last team pass and its scoreboard generation then: rows made, moved or
+    // removed since call for another pass (a row made in one pass may move in the next).
+    ComponentRef<r_GameUIController> passedHud_;
+    uint64_t passedRows_ = 0;
+    std::vector<std::pair<PlayerRef, std::optional<int>>> ranking_; // the list refresh's scratch
 };
 
 } // namespace brix

@@ -17,30 +17,44 @@ using namespace lobby;
 
 // ---------------------------------------------------------------- each physics step
 
+// The ranked list, the mode and the scores come from the room's tables: each is read again here
+// only after the service reported a change of what it depends on.
 void RoomMultiplayerMenu::fixedUpdate() {
     net::RoomClient* c = client();
     if (gameMode.empty() || !c || !c->isConnected()) return;
-    if (match::playerListRefreshes(gameMode, isPaused)) refreshPlayerList();
+    readTables();
+    if (listDirty_ && match::playerListRefreshes(gameMode, isPaused)) refreshPlayerList();
     if (!delayAction && !roundEnded) checkWins();
-    copyScores();
+    if (scoresDirty_) copyScores();
 }
 
+// Every active member in the service's order, ranked by kills. The result depends only on the
+// members and their kills, so it is rebuilt when one of those changed.
 void RoomMultiplayerMenu::refreshPlayerList() {
+    listDirty_ = false;
     net::RoomClient& c = *client();
-    allPlayers = match::activeMembers(c);
-    if (allPlayers.empty()) return;
-    match::rankByKills(allPlayers, [&c](PlayerRef p) -> std::optional<int> {
-        const net::PropertyTable* t = match::memberProperties(c, p);
-        return t ? match::intProperty(*t, PlayerProps::Kills) : std::nullopt;
-    });
-    leadingPlayer = match::memberNickname(c, allPlayers.front());
+    ranking_.clear();
+    if (const net::ClientRoom* room = c.room())
+        for (const net::RoomMember& m : room->members())
+            if (!m.inactive)
+                ranking_.emplace_back(m.player, match::intProperty(m.properties, PlayerProps::Kills));
+    match::rankByKills(ranking_, [](const std::pair<PlayerRef, std::optional<int>>& e) { return e.second; });
+    bool same = ranking_.size() == allPlayers.size();
+    for (size_t i = 0; same && i < ranking_.size(); ++i)
+        same = ranking_[i].first == allPlayers[i];
+    if (!same) {
+        allPlayers.clear();
+        for (const auto& e : ranking_)
+            allPlayers.push_back(e.first);
+        teamsDirty_ = true;
+    }
+    if (!allPlayers.empty()) leadingPlayer = match::memberNickname(c, allPlayers.front());
 }
 
 void RoomMultiplayerMenu::checkWins() {
     net::RoomClient& c = *client();
-    const net::ClientRoom* room = c.room();
-    if (!room) return;
-    std::string mode = match::stringProperty(room->properties(), RoomProps::GameMode).value_or(std::string());
+    if (!c.room()) return;
+    const std::string& mode = roomMode_;
     bool freeForAll = offlineRoom_ ? mode == GameModes::DM : match::isFreeForAll(mode);
     if (!offlineRoom_ && mode == GameModes::TDM) {
         if (team1Score >= RoundKills || team2Score >= RoundKills) TDMWin();
@@ -51,8 +65,7 @@ void RoomMultiplayerMenu::checkWins() {
         return;
     }
     if (!freeForAll) return;
-    std::optional<int> mine = match::intProperty(match::localProperties(c), PlayerProps::Kills);
-    if (!mine || *mine < RoundKills) return;
+    if (!myKills_ || *myKills_ < RoundKills) return;
     // Every member at the limit is announced; the first call ends the round here at once.
     std::vector<PlayerRef> members = allPlayers;
     for (PlayerRef p : members) {
@@ -69,6 +82,7 @@ void RoomMultiplayerMenu::checkWins() {
 }
 
 void RoomMultiplayerMenu::copyScores() {
+    scoresDirty_ = false;
     net::RoomClient& c = *client();
     const net::ClientRoom* room = c.room();
     if (!room) return;
@@ -158,6 +172,7 @@ Routine RoomMultiplayerMenu::Restart() {
         if (c->isMasterClient())
             for (int team = 1; team <= 3; ++team)
                 match::setRoomProperty(*c, match::teamScoreKey(team), Value(int32_t(0)));
+        tablesChanged();
     }
     if (Player)
         if (NetBinding* net = NetBinding::of(engine())) {
@@ -183,9 +198,8 @@ void RoomMultiplayerMenu::setMusic() {
     if (audioTdmDm) audioTdmDm->setActive(!*zombie);
 }
 
-void RoomMultiplayerMenu::showScores() {
+void RoomMultiplayerMenu::showScores(r_GameUIController* hud) {
     setMusic();
-    r_GameUIController* hud = r_GameUIController::instance(engine());
     if (!hud) return;
     if (gameMode == GameModes::TDM || gameMode == GameModes::WaveSurvival || gameMode == GameModes::Zombies) {
         hud->SetTeamScoreText(1, team1Score, RoundKills, team_1.teamName);
@@ -193,9 +207,7 @@ void RoomMultiplayerMenu::showScores() {
         if (gameMode == GameModes::Zombies) hud->SetTeamScoreText(3, team3Score, RoundKills, team_3.teamName);
     } else if (match::isFreeForAll(gameMode) && !offlineRoom_) {
         hud->SetLeadingPlayer(leadingPlayer);
-        net::RoomClient* c = client();
-        int kills = c ? match::intProperty(match::localProperties(*c), PlayerProps::Kills).value_or(0) : 0;
-        hud->SetTeamScoreText(3, kills, RoundKills, "Score");
+        hud->SetTeamScoreText(3, myKills_.value_or(0), RoundKills, "Score");
     }
 }
 

@@ -47,6 +47,27 @@ std::string localTeamName(const net::RoomClient& c) {
     return stringProperty(localProperties(c), lobby::PlayerProps::TeamName).value_or(std::string());
 }
 
+TableChange::TableChange(const Value& payload) {
+    const Value::Array* a = payload.get<Value::Array>();
+    if (a && !a->empty() && (*a)[0].get<PlayerRef>()) items_ = a;
+}
+
+PlayerRef TableChange::player() const {
+    return items_ ? *(*items_)[0].get<PlayerRef>() : PlayerRef{};
+}
+
+bool TableChange::touches(std::string_view key) const {
+    if (!items_) return true;
+    for (size_t i = 1; i < items_->size(); ++i)
+        if (const std::string* k = (*items_)[i].get<std::string>(); k && *k == key) return true;
+    return false;
+}
+
+PlayerRef eventPlayer(const Value& payload) {
+    const PlayerRef* p = payload.get<PlayerRef>();
+    return p ? *p : PlayerRef{};
+}
+
 bool setLocalProperty(net::RoomClient& c, std::string_view key, Value value) {
     return c.setLocalPlayerProperties({{std::string(key), std::move(value)}});
 }

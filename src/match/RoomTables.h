@@ -34,6 +34,21 @@ inline const net::PropertyTable& localProperties(const net::RoomClient& c) {
 }
 std::string localTeamName(const net::RoomClient& c);
 
+// What a "player properties changed" callback says: whose table changed and which keys. The
+// service sends [member, keys...]; a payload of any other shape reads as "some member, any key",
+// so whoever cannot tell refreshes everything. Reads the payload in place (valid in the handler).
+class TableChange {
+public:
+    explicit TableChange(const Value& payload);
+    PlayerRef player() const; // invalid when the payload does not say
+    bool touches(std::string_view key) const;
+
+private:
+    const Value::Array* items_ = nullptr;
+};
+// The member a member callback ("OnPlayerNicknameChanged", ...) names; invalid when it names none.
+PlayerRef eventPlayer(const Value& payload);
+
 // One-key writes without a condition (the service merges key by key).
 bool setLocalProperty(net::RoomClient& c, std::string_view key, Value value);
 bool setRoomProperty(net::RoomClient& c, std::string_view key, Value value);

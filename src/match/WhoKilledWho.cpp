@@ -29,6 +29,7 @@ void WhoKilledWho::describe(ComponentType<WhoKilledWho>& t) {
         .message("OnLeftRoom", &WhoKilledWho::OnLeftRoom)
         .message("OnPlayerEnteredRoom", &WhoKilledWho::OnPlayerEnteredRoom)
         .message("OnPlayerLeftRoom", &WhoKilledWho::OnPlayerLeftRoom)
+        .message("OnPlayerNicknameChanged", &WhoKilledWho::OnPlayerNicknameChanged)
         .rpc(RemoteCalls::networkAddMessage, &WhoKilledWho::networkAddMessage);
 }
 
@@ -105,6 +106,11 @@ void WhoKilledWho::OnPlayerEnteredRoom(PlayerRef) {
     rememberNames();
 }
 
+// Nicknames can change during the match; the departure report needs the latest.
+void WhoKilledWho::OnPlayerNicknameChanged() {
+    rememberNames();
+}
+
 void WhoKilledWho::OnPlayerLeftRoom(PlayerRef player) {
     auto it = names_.find(player.actor);
     if (it == names_.end()) return;
@@ -126,8 +132,6 @@ void WhoKilledWho::rememberNames() {
 // ---------------------------------------------------------------- each frame
 
 void WhoKilledWho::update() {
-    // Nicknames can change during the match; the departure report needs the latest.
-    rememberNames();
     float dt = time().deltaTime;
     for (WhoKillWho& line : whoKillWho)
         line.timer -= dt;

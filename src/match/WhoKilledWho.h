@@ -55,6 +55,7 @@ public:
     void OnLeftRoom();
     void OnPlayerEnteredRoom(PlayerRef player);
     void OnPlayerLeftRoom(PlayerRef player);
+    void OnPlayerNicknameChanged();
 
     static void describe(ComponentType<WhoKilledWho>& t);
 
@@ -63,7 +64,8 @@ private:
               const std::string& teamName);
     void rememberNames();
 
-    // Nicknames by actor: the service forgets a member before it reports the departure.
+    // Nicknames by actor, kept as members come and rename: the service forgets a member before
+    // it reports the departure.
     std::map<int, std::string> names_;
 };
 

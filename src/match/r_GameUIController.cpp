@@ -1,9 +1,9 @@
+// The in-match HUD: lifecycle, join buttons, score lines and readouts, menu and round end; the
+// scoreboard rows are in r_GameUIControllerScoreboard.cpp.
 #include "match/r_GameUIController.h"
 
 #include "match/HudText.h"
 #include "match/RoomMultiplayerMenu.h"
-#include "match/RoomTables.h"
-#include "match/r_PlayerListItem.h"
 #include "platform/ads/AdService.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/RawImage.h"
@@ -41,7 +41,12 @@ void r_GameUIController::describe(ComponentType<r_GameUIController>& t) {
         .field("m_VictoryPanel", &r_GameUIController::m_VictoryPanel)
         .field("m_LosePanel", &r_GameUIController::m_LosePanel)
         .field("m_WinLoseParent", &r_GameUIController::m_WinLoseParent)
-        .field("weaponImages", &r_GameUIController::weaponImages);
+        .field("weaponImages", &r_GameUIController::weaponImages)
+        .message("OnPlayerPropertiesUpdate", &r_GameUIController::OnPlayerPropertiesUpdate)
+        .message("OnPlayerNicknameChanged", &r_GameUIController::OnPlayerNicknameChanged)
+        .message("OnPlayerLeftRoom", &r_GameUIController::OnPlayerLeftRoom)
+        .message("OnLeftRoom", &r_GameUIController::OnLeftRoom)
+        .message("OnDisconnected", &r_GameUIController::OnDisconnected);
 }
 
 namespace {
@@ -54,9 +59,6 @@ void show(const ObjectRef& o, bool on) {
 }
 void setText(const ComponentRef<Text>& t, std::string s) {
     if (t) t->text = std::move(s);
-}
-bool contains(std::string_view s, std::string_view part) {
-    return s.find(part) != std::string_view::npos;
 }
 } // namespace
 
@@ -121,17 +123,53 @@ void r_GameUIController::start() {
         showButtons(true, false, true);
 }
 
+// The join buttons read team name + "(" + count + ")" with the last counts of the match manager.
+// The counts change only when the teams are recounted, so a label is rewritten only then.
 void r_GameUIController::update() {
     RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine());
     const RoomMultiplayerMenu::Shared& s = RoomMultiplayerMenu::shared(engine());
-    auto label = [](const ComponentRef<Button>& b, const std::string& team, int count) {
-        if (!b) return;
-        if (Text* t = b->gameObject().getComponentInChildren<Text>(true))
-            t->text = match::teamButtonLabel(team, count);
-    };
-    label(m_JoinTeam1Button, rmm ? rmm->team_1.teamName : TeamNames::Team1, s.teamnumb1);
-    label(m_JoinTeam2Button, rmm ? rmm->team_2.teamName : TeamNames::Team2, s.teamnumb2);
-    label(m_JoinTeam3Button, rmm ? rmm->team_3.teamName : TeamNames::Zombie, s.teamnumb3);
+    using std::string_view;
+    label(joinLabels_[0], m_JoinTeam1Button, rmm ? string_view(rmm->team_1.teamName) : TeamNames::Team1,
+          s.teamnumb1);
+    label(joinLabels_[1], m_JoinTeam2Button, rmm ? string_view(rmm->team_2.teamName) : TeamNames::Team2,
+          s.teamnumb2);
+    label(joinLabels_[2], m_JoinTeam3Button, rmm ? string_view(rmm->team_3.teamName) : TeamNames::Zombie,
+          s.teamnumb3);
+}
+
+void r_GameUIController::label(JoinLabel& l, const ComponentRef<Button>& button, std::string_view team,
+                               int count) {
+    if (!button) return;
+    if (!l.text) {
+        l.text = button->gameObject().getComponentInChildren<Text>(true);
+        l.count.reset();
+        if (!l.text) return;
+    }
+    if (l.count == count && l.team == team) return;
+    l.text->text = match::teamButtonLabel(team, count);
+    l.team = team;
+    l.count = count;
+}
+
+const ComponentRef<Button>& r_GameUIController::joinButton(TeamTitles teamTitle) const {
+    static const ComponentRef<Button> none;
+    switch (teamTitle) {
+    case TeamTitles::Team1:
+        return m_JoinTeam1Button;
+    case TeamTitles::Team2:
+        return m_JoinTeam2Button;
+    case TeamTitles::TeamZombies:
+        return m_JoinTeam3Button;
+    case TeamTitles::Spectators:
+        break;
+    }
+    return none;
+}
+
+std::optional<int> r_GameUIController::joinCount(TeamTitles teamTitle) const {
+    int i = static_cast<int>(teamTitle);
+    if (i < 0 || i > 2 || !joinLabels_[i].text) return std::nullopt;
+    return joinLabels_[i].count;
 }
 
 // ---------------------------------------------------------------- what the match shows
@@ -177,18 +215,25 @@ void r_GameUIController::DeactivateAllUI() {
     show(m_TeamFFAContent, false);
 }
 
+// The match pushes its scores every frame; a line is written only when what it says changed.
 void r_GameUIController::SetTeamScoreText(int team, int currentScore, int maxScore,
-                                          const std::string& teamName) {
+                                          std::string_view teamName) {
     const ComponentRef<Text>* t = team == 1   ? &m_Team1ScoreText
                                   : team == 2 ? &m_Team2ScoreText
                                   : team == 3 ? &m_Team3ScoreText
                                               : nullptr;
-    if (t) setText(*t, match::teamScoreText(teamName, currentScore, maxScore));
+    if (!t || !*t) return;
+    ScoreLine& l = scoreLines_[team - 1];
+    if (l.written && l.score == currentScore && l.max == maxScore && l.name == teamName) return;
+    (*t)->text = match::teamScoreText(teamName, currentScore, maxScore);
+    l = {true, currentScore, maxScore, std::string(teamName)};
 }
 
 void r_GameUIController::SetLeadingPlayer(const std::string& leadingPlayer) {
     showParent(m_LeadingPlayerText, true);
-    setText(m_LeadingPlayerText, match::leadingPlayerText(leadingPlayer));
+    if (!m_LeadingPlayerText || leaderShown_ == leadingPlayer) return;
+    m_LeadingPlayerText->text = match::leadingPlayerText(leadingPlayer);
+    leaderShown_ = leadingPlayer;
 }
 
 void r_GameUIController::SetWeaponSelection(const std::string& weaponName) {
@@ -225,123 +270,6 @@ void r_GameUIController::SetWaveStartingText(bool enabled, const std::string& te
     if (!m_WaveStartingText) return;
     m_WaveStartingText->setEnabled(enabled);
     if (enabled) m_WaveStartingText->text = text;
-}
-
-// ---------------------------------------------------------------- scoreboard
-
-std::vector<PlayerRef> r_GameUIController::GetPlayersInTeam(Engine& e, const std::string& teamName,
-                                                            const std::vector<PlayerRef>& allPlayers) {
-    std::vector<PlayerRef> out;
-    net::RoomClient* c = match::roomClient(e);
-    if (!c) return out;
-    for (PlayerRef p : allPlayers)
-        if (const net::PropertyTable* t = match::memberProperties(*c, p))
-            if (match::stringProperty(*t, PlayerProps::TeamName) == teamName) out.push_back(p);
-    return out;
-}
-
-GameObject* r_GameUIController::listOf(TeamTitles teamTitle) const {
-    switch (teamTitle) {
-    case TeamTitles::Team1:
-        return m_Team1ScoreContent.get();
-    case TeamTitles::Team2:
-        return m_Team2ScoreContent.get();
-    case TeamTitles::TeamZombies:
-        return m_Team5ScoreContent.get();
-    case TeamTitles::Spectators:
-        return m_TeamSpectatorsContent.get();
-    }
-    return nullptr;
-}
-
-const r_GameUIController::Players* r_GameUIController::record(PlayerRef player) const {
-    for (const Players& r : m_Players)
-        if (r.pl == player) return &r;
-    return nullptr;
-}
-
-r_GameUIController::Players* r_GameUIController::findRecord(PlayerRef player) {
-    for (Players& r : m_Players)
-        if (r.pl == player) return &r;
-    return nullptr;
-}
-
-void r_GameUIController::moveRow(Players& r, GameObject* list) {
-    if (list && r.myContentItem && r.myContentItem->parent() != list) r.myContentItem->setParent(list, false);
-}
-
-void r_GameUIController::ControlContentItem(TeamTitles teamTitle, PlayerRef player,
-                                            const std::string& teamName) {
-    net::RoomClient* c = match::roomClient(engine());
-    if (!c) return;
-    RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine());
-    std::string mode = rmm ? rmm->gameMode : std::string();
-    bool freeForAll = mode == GameModes::DM || mode == GameModes::GunGame;
-
-    Players* r = findRecord(player);
-    if (!r) {
-        GameObject* row = m_TeamContentItem.empty()
-                              ? nullptr
-                              : engine().instantiate(m_TeamContentItem.path, Vec3::zero(), Quat::identity(),
-                                                     listOf(teamTitle));
-        if (!row) return;
-        if (r_PlayerListItem* item = row->getComponent<r_PlayerListItem>()) item->myPlayer = player;
-        m_Players.push_back({player, ObjectRef(row), teamName, match::memberNickname(*c, player)});
-        r = &m_Players.back();
-    } else if (freeForAll) {
-        moveRow(*r, m_TeamFFAContent.get());
-    }
-    const net::PropertyTable* props = match::memberProperties(*c, player);
-    if (!props) return;
-    r->nickname = match::memberNickname(*c, player);
-    std::string now = match::stringProperty(*props, PlayerProps::TeamName).value_or(std::string());
-    if (r->LastTeam == now) return;
-
-    // The member changed team. Names are matched by containment, first match wins.
-    if (freeForAll) {
-        moveRow(*r, m_TeamFFAContent.get());
-        r->LastTeam = now;
-    } else {
-        const std::string n1 = rmm ? rmm->team_1.teamName : TeamNames::Team1;
-        const std::string n2 = rmm ? rmm->team_2.teamName : TeamNames::Team2;
-        const std::string n3 = rmm ? rmm->team_3.teamName : TeamNames::Zombie;
-        if (contains(now, n1)) {
-            moveRow(*r, m_Team1ScoreContent.get());
-        } else if (contains(now, n2)) {
-            moveRow(*r, m_Team2ScoreContent.get());
-        } else if (contains(now, n3)) {
-            moveRow(*r, m_Team5ScoreContent.get());
-        } else if (contains(now, TeamNames::Spectators)) {
-            moveRow(*r, m_TeamSpectatorsContent.get());
-            r->LastTeam = now;
-            return;
-        } else {
-            return;
-        }
-        r->LastTeam = now;
-    }
-    if (contains(now, TeamNames::Spectators)) {
-        moveRow(*r, m_TeamSpectatorsContent.get());
-        r->LastTeam = now;
-    }
-}
-
-void r_GameUIController::RemovePlayerFromList(PlayerRef player) {
-    for (size_t i = 0; i < m_Players.size(); ++i)
-        if (m_Players[i].pl == player) {
-            if (m_Players[i].myContentItem) engine().destroy(m_Players[i].myContentItem.get());
-            m_Players.erase(m_Players.begin() + std::ptrdiff_t(i));
-            return;
-        }
-}
-
-void r_GameUIController::CleanupUI(const std::string& name) {
-    for (size_t i = 0; i < m_Players.size(); ++i)
-        if (m_Players[i].nickname == name) {
-            if (m_Players[i].myContentItem) engine().destroy(m_Players[i].myContentItem.get());
-            m_Players.erase(m_Players.begin() + std::ptrdiff_t(i));
-            return;
-        }
 }
 
 // ---------------------------------------------------------------- menu and round end

@@ -10,7 +10,10 @@
 #include "platform/core/ComponentType.h"
 #include "platform/ui/Button.h"
 
+#include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace brix {
@@ -59,7 +62,7 @@ public:
 
     void SetupGameMode(const std::string& mode);
     void DeactivateAllUI();
-    void SetTeamScoreText(int team, int currentScore, int maxScore, const std::string& teamName);
+    void SetTeamScoreText(int team, int currentScore, int maxScore, std::string_view teamName);
     void SetLeadingPlayer(const std::string& leadingPlayer);
     void SetWeaponSelection(const std::string& weaponName);
     void SetPlayerHealth(float current);
@@ -82,13 +85,52 @@ public:
     // The list a team's rows go to.
     GameObject* listOf(TeamTitles teamTitle) const;
     const Players* record(PlayerRef player) const;
+    // The join button of a team (an empty handle for spectators).
+    const ComponentRef<Button>& joinButton(TeamTitles teamTitle) const;
+    // The head count the team's join button shows; nothing before the HUD first labelled it.
+    std::optional<int> joinCount(TeamTitles teamTitle) const;
+    // Counts every change of the scoreboard's rows (made, moved, re-teamed, renamed, removed), so
+    // the match manager knows when its last team pass no longer holds.
+    uint64_t rowsGeneration() const { return rowsGeneration_; }
+
+    // Service callbacks: a row shows its member's properties as they change, and a member who
+    // is gone from the room loses its row.
+    void OnPlayerPropertiesUpdate(const Value& change);
+    void OnPlayerNicknameChanged(const Value& player);
+    void OnPlayerLeftRoom();
+    void OnLeftRoom();
+    void OnDisconnected();
 
     static void describe(ComponentType<r_GameUIController>& t);
 
 private:
+    // What one join button's label was last written with: it is rewritten only when these change.
+    struct JoinLabel {
+        ComponentRef<Text> text;
+        std::string team;
+        std::optional<int> count;
+    };
+    void label(JoinLabel& l, const ComponentRef<Button>& button, std::string_view team, int count);
+    // What one score line was last written with: rewritten only when these change.
+    struct ScoreLine {
+        bool written = false;
+        int score = 0, max = 0;
+        std::string name;
+    };
+    // Shows the current properties on the rows of `player` (every row when it is invalid).
+    void refreshRows(PlayerRef player);
+    // Removes the rows whose member is no longer in the room.
+    void sweepDeparted();
+
     void wireJoin(const ComponentRef<Button>& button, TeamTitles title);
     void moveRow(Players& r, GameObject* list);
     Players* findRecord(PlayerRef player);
+    void removeRecord(size_t i);
+
+    JoinLabel joinLabels_[3];
+    ScoreLine scoreLines_[3];
+    std::optional<std::string> leaderShown_;
+    uint64_t rowsGeneration_ = 0;
 };
 
 } // namespace brix

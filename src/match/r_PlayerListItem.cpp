@@ -3,36 +3,22 @@
 #include "lobby/room_properties.h"
 #include "match/HudText.h"
 #include "match/RoomTables.h"
-#include "match/r_GameUIController.h"
-#include "platform/ui/Text.h"
 
 namespace brix {
 
 using namespace lobby;
 
-void r_PlayerListItem::update() {
+void r_PlayerListItem::refresh() {
     net::RoomClient* c = match::roomClient(engine());
     const net::RoomMember* m = c ? c->player(myPlayer) : nullptr;
     if (!m) return;
     if (m_PlayerNameText) m_PlayerNameText->text = m->nickname.empty() ? match::kMissingName : m->nickname;
-    // A property that is absent leaves its text as it was.
     if (auto v = match::intProperty(m->properties, PlayerProps::Kills); v && m_KillsText)
         m_KillsText->text = match::rowKillsText(*v);
     if (auto v = match::intProperty(m->properties, PlayerProps::Deaths); v && m_DeathsText)
         m_DeathsText->text = match::rowDeathsText(*v);
     if (auto v = match::intProperty(m->properties, PlayerProps::Ping); v && m_PingText)
         m_PingText->text = match::rowPingText(*v);
-}
-
-void r_PlayerListItem::fixedUpdate() {
-    r_GameUIController* hud = r_GameUIController::instance(engine());
-    if (!hud) return;
-    if (!myPlayer.valid()) {
-        hud->CleanupUI(m_PlayerNameText ? m_PlayerNameText->text : std::string());
-        return;
-    }
-    net::RoomClient* c = match::roomClient(engine());
-    if (!c || !match::memberProperties(*c, myPlayer)) hud->RemovePlayerFromList(myPlayer);
 }
 
 } // namespace brix

@@ -1,6 +1,7 @@
 // One row of the in-match scoreboard: the member's name, kills, deaths and ping, read from the
-// member's player properties every frame. Made by r_GameUIController from its row template;
-// each physics step a row whose member has left the room asks the HUD to remove it.
+// member's player properties. Made by r_GameUIController from its row template, which refreshes
+// the row when it is made and whenever the service reports a change of its member's properties
+// or nickname, and removes it when the member has left the room.
 #pragma once
 
 #include "platform/core/ComponentType.h"
@@ -13,8 +14,8 @@ public:
     ComponentRef<Text> m_PlayerNameText, m_KillsText, m_DeathsText, m_PingText;
     PlayerRef myPlayer; // set by the HUD when it makes the row
 
-    void update() override;
-    void fixedUpdate() override;
+    // Shows the member's current name and properties; a property that is absent leaves its text.
+    void refresh();
 
     static void describe(ComponentType<r_PlayerListItem>& t) {
         t.field("m_PlayerNameText", &r_PlayerListItem::m_PlayerNameText)

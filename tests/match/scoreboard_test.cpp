@@ -238,6 +238,9 @@ TEST(Hud, KillsReadoutFollowsTheLocalPlayer) {
     w.room(0).setLocalPlayerProperties({{"Kills", Value()}});
     w.h().step();
     EXPECT_EQ(readout->m_KillsTargetText->text, "Kills (0 / 10)");
+    w.room(0).setRoomProperties({{"RoundKills", Value(int32_t(25))}});
+    w.h().step();
+    EXPECT_EQ(readout->m_KillsTargetText->text, "Kills (0 / 25)") << "the room's limit as it changes";
 }
 
 } // namespace

@@ -149,12 +149,7 @@ WhoKilledWho* MatchWorld::feed(int i) {
 }
 
 bool MatchWorld::pressJoin(int i, lobby::TeamTitles team) {
-    r_GameUIController* u = hud(i);
-    if (!u) return false;
-    const ComponentRef<Button>& b = team == lobby::TeamTitles::Team1   ? u->m_JoinTeam1Button
-                                    : team == lobby::TeamTitles::Team2 ? u->m_JoinTeam2Button
-                                                                       : u->m_JoinTeam3Button;
-    return b && b->click();
+    return pilot(i).pressJoin(team);
 }
 
 GameObject* MatchWorld::body(int i) {

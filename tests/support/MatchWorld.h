@@ -7,6 +7,7 @@
 #pragma once
 
 #include "lobby/room_properties.h"
+#include "match/HudPilot.h"
 #include "support/Harness.h"
 
 #include <filesystem>
@@ -68,6 +69,8 @@ public:
     r_GameUIController* hud(int i);
     WhoKilledWho* feed(int i);
 
+    // Client i's HUD as its player operates and reads it.
+    HudPilot pilot(int i) { return HudPilot(h_->engine(i)); }
     // The player presses a join button of the HUD (false if it would not react).
     bool pressJoin(int i, lobby::TeamTitles team);
     // This client's body, or nullptr.

@@ -1,56 +1,21 @@
 // SimRunner: the match steps. Every client in the map chooses a team through its HUD's join
 // buttons, as a player would (with --team auto: the usable button of the smallest team), and
-// spawns; the play time runs; then each client opens its in-match menu and client 1's
-// scoreboard is printed as its HUD shows it.
+// spawns; the play time runs; then each client opens its in-match menu with its key and client
+// 1's scoreboard is printed as its HUD shows it. The HUD is driven and read through HudPilot.
 #include "SimRunner.h"
 
 #include "lobby/room_properties.h"
+#include "match/HudPilot.h"
 #include "match/RoomMultiplayerMenu.h"
-#include "match/r_GameUIController.h"
-#include "match/r_PlayerListItem.h"
 #include "platform/core/Engine.h"
 #include "platform/net/NetBinding.h"
 #include "platform/net/NetworkView.h"
-#include "platform/ui/Button.h"
-#include "platform/ui/Text.h"
 
 #include <cstdio>
 
 namespace brix::app {
 
 namespace {
-
-using lobby::TeamNames::Team1;
-using lobby::TeamNames::Team2;
-using lobby::TeamNames::Zombie;
-
-struct JoinButton {
-    const char* team;
-    Button* button;
-};
-
-std::vector<JoinButton> joinButtons(r_GameUIController& hud) {
-    return {{Team1, hud.m_JoinTeam1Button.get()},
-            {Team2, hud.m_JoinTeam2Button.get()},
-            {Zombie, hud.m_JoinTeam3Button.get()}};
-}
-
-bool shown(const Button* b) {
-    return b && b->gameObject().activeInHierarchy();
-}
-
-std::string label(const Button* b) {
-    const Text* t = b ? b->gameObject().getComponentInChildren<Text>(true) : nullptr;
-    return t ? t->text : std::string();
-}
-
-// The head count a join button shows: "Team_1(2)" -> 2.
-int shownCount(const Button* b) {
-    std::string l = label(b);
-    size_t open = l.rfind('(');
-    if (open == std::string::npos) return 0;
-    return std::atoi(l.c_str() + open + 1);
-}
 
 const std::string* stringProp(const net::PropertyTable& t, const char* key) {
     const Value* v = net::findProperty(t, key);
@@ -102,17 +67,14 @@ void SimRunner::addMatchSteps() {
              },
              options_.seconds + 1.0});
 
-    // The Tab key's effect (the in-match menu opens with the scoreboard); a few frames let the
-    // lists take every member in.
+    // Each player opens the in-match menu (with the scoreboard) with its key; a few frames let
+    // the lists take every member in.
     auto frames = std::make_shared<int>(0);
     addStep({"showing the scoreboard",
              [this, frames] {
                  for (int k : inMatch()) {
-                     RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine(k));
-                     r_GameUIController* hud = r_GameUIController::instance(engine(k));
-                     if (!rmm || !hud) continue;
-                     rmm->isPaused = true;
-                     if (hud->m_MainMenuTab) hud->m_MainMenuTab->setActive(true);
+                     HudPilot hud(engine(k));
+                     if (hud.hud() && !hud.menuOpen()) hud.toggleMenu();
                  }
                  *frames = 0;
                  return Outcome::Wait;
@@ -132,9 +94,9 @@ void SimRunner::addMatchSteps() {
 SimRunner::Outcome SimRunner::chooseTeam(int k) {
     std::vector<int> here = inMatch();
     if (std::find(here.begin(), here.end(), k) == here.end()) return Outcome::Done; // not in the match
-    r_GameUIController* hud = r_GameUIController::instance(engine(k));
+    HudPilot hud(engine(k));
     RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine(k));
-    if (!rmm || !hud) {
+    if (!rmm || !hud.hud()) {
         // A map scene without a match manager has no teams to join.
         say(k + 1, "this map has no match set-up: no team to join");
         return Outcome::Done;
@@ -143,33 +105,29 @@ SimRunner::Outcome SimRunner::chooseTeam(int k) {
     // counted the teams).
     if (!rmm->isActiveAndEnabled() || rmm->delayAction) return Outcome::Wait;
 
-    std::vector<JoinButton> buttons = joinButtons(*hud);
-    const JoinButton* pick = nullptr;
+    std::vector<HudPilot::JoinButton> buttons = hud.joinButtons();
+    const HudPilot::JoinButton* pick = nullptr;
     std::string why;
     if (options_.team != "auto") {
-        for (const JoinButton& b : buttons)
+        for (const HudPilot::JoinButton& b : buttons)
             if (options_.team == b.team) pick = &b;
-        if (!shown(pick->button))
+        if (!pick || !pick->shown)
             return badOption("--team " + options_.team + ": the HUD offers no " + options_.team +
                              " button in " + mode_);
-        if (!pick->button->isInteractable()) {
+        if (!pick->usable) {
             why = options_.team + " is not open (the teams must stay even), ";
             pick = nullptr;
         }
     }
     if (!pick) {
         // As a player would: of the buttons that can be pressed, the one of the smallest team.
-        for (const JoinButton& b : buttons)
-            if (shown(b.button) && b.button->isInteractable() &&
-                (!pick || shownCount(b.button) < shownCount(pick->button)))
-                pick = &b;
+        for (const HudPilot::JoinButton& b : buttons)
+            if (b.usable && b.count && (!pick || *b.count < *pick->count)) pick = &b;
     }
     if (!pick) return Outcome::Wait; // no button usable yet (the counts are still coming in)
-    const std::string shownLabel = label(pick->button);
-    if (!pick->button->click())
-        return failed("client " + std::to_string(k + 1) + ": the join button did not react");
+    if (!hud.pressJoin(pick->title)) return failed("client " + std::to_string(k + 1) + ": " + hud.problem());
     chosenTeam_[size_t(k)] = pick->team;
-    say(k + 1, why + "presses \"" + shownLabel + "\" and joins " + pick->team);
+    say(k + 1, why + "presses \"" + pick->label + "\" and joins " + pick->team);
     return Outcome::Wait;
 }
 
@@ -208,35 +166,12 @@ SimRunner::Outcome SimRunner::pollBodies() {
 }
 
 std::vector<std::string> SimRunner::scoreboardLines(int client) {
-    std::vector<std::string> out;
-    r_GameUIController* hud = r_GameUIController::instance(engine(client));
-    if (!hud) return out;
-    auto panelText = [](const ComponentRef<Text>& t) -> const Text* {
-        if (!t) return nullptr;
-        GameObject* panel = t->gameObject().parent();
-        bool visible = panel ? panel->activeInHierarchy() : t->gameObject().activeInHierarchy();
-        return visible ? t.get() : nullptr;
-    };
-    for (const ComponentRef<Text>* t :
-         {&hud->m_Team1ScoreText, &hud->m_Team2ScoreText, &hud->m_Team3ScoreText, &hud->m_LeadingPlayerText})
-        if (const Text* shownText = panelText(*t); shownText && !shownText->text.empty())
-            out.push_back(shownText->text);
-    struct List {
-        const char* title;
-        ObjectRef content;
-    };
-    for (const List& l : {List{Team1, hud->m_Team1ScoreContent}, List{Team2, hud->m_Team2ScoreContent},
-                          List{Zombie, hud->m_Team5ScoreContent}, List{"Free for all", hud->m_TeamFFAContent},
-                          List{"Spectators", hud->m_TeamSpectatorsContent}}) {
-        if (!l.content || !l.content->activeInHierarchy()) continue;
-        std::vector<r_PlayerListItem*> rows = l.content->getComponentsInChildren<r_PlayerListItem>();
-        if (rows.empty()) continue;
-        out.push_back(std::string(l.title) + ":");
-        for (r_PlayerListItem* r : rows) {
-            auto text = [](const ComponentRef<Text>& t) { return t ? t->text : std::string(); };
-            out.push_back("  " + text(r->m_PlayerNameText) + "  " + text(r->m_KillsText) + "  " +
-                          text(r->m_DeathsText) + "  " + text(r->m_PingText));
-        }
+    HudPilot hud(engine(client));
+    std::vector<std::string> out = hud.scoreLines();
+    for (const HudPilot::List& l : hud.scoreboard()) {
+        out.push_back(l.heading + ":");
+        for (const HudPilot::Row& r : l.rows)
+            out.push_back("  " + r.name + "  " + r.kills + "  " + r.deaths + "  " + r.ping);
     }
     return out;
 }

@@ -1,0 +1,148 @@
+// Cost of one lockstep frame of a match room as the room grows: N client programs on the
+// in-process room service, all in one "TDM" room on "Warehouse", every player in a team with a
+// body that stands still. Reported per client frame (the lockstep frame's time divided by N), so
+// a flat figure means the match's per-frame work does not grow with the room. Two states: playing
+// (the in-match menu closed) and every player looking at the scoreboard (menu open, rows shown).
+// Target on the reference machine: the cost per client frame grows by no more than 1.5x from 4
+// to 32 clients.
+#include "game/ClientGroup.h"
+#include "lobby/room_properties.h"
+#include "match/HudPilot.h"
+#include "match/RoomMultiplayerMenu.h"
+#include "platform/net/NetBinding.h"
+#include "progression/PrefKeys.h"
+#include "progression/m_PrefsHandler.h"
+
+#include <benchmark/benchmark.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace {
+
+using namespace brix;
+
+// Stands in for the front end's room entry: on joining a room, pause the dispatch and load the
+// room's map, as the lobby does.
+class RoomEntry : public Component {
+public:
+    void OnJoinedRoom() {
+        net::RoomClient& c = NetBinding::of(engine())->client();
+        const std::string* map =
+            c.room() ? net::propertyAs<std::string>(c.room()->properties(), lobby::RoomProps::MapName)
+                     : nullptr;
+        if (!map) return;
+        c.setDispatchPaused(true);
+        engine().loadScene(*map);
+    }
+    static void describe(ComponentType<RoomEntry>& t) { t.message("OnJoinedRoom", &RoomEntry::OnJoinedRoom); }
+};
+
+class Room {
+public:
+    explicit Room(int n) : group_(options(n)) {}
+
+    // Everyone connects, client 1 creates the room, the others join, and each player in turn
+    // presses the join button of the smaller team. Empty on success, else what went wrong.
+    std::string enter(bool scoreboard) {
+        for (int i = 0; i < size(); ++i) {
+            Engine& e = engine(i);
+            GameObject* o = e.createObject("RoomEntry");
+            o->dontDestroyOnLoad = true;
+            o->addComponent<RoomEntry>();
+            // What the lobby stores on a first start: the default character of each team.
+            for (int team = 1; team <= 3; ++team)
+                m_PrefsHandler::SetString(e.prefs(), prefkeys::playerCharacter(team),
+                                          prefkeys::playerCharacter(team));
+            client(i).setNickname("P" + std::to_string(i + 1));
+            if (!client(i).connect("bench")) return "cannot connect";
+        }
+        if (!until([&] {
+                for (int i = 0; i < size(); ++i)
+                    if (!client(i).inLobby()) return false;
+                return true;
+            }))
+            return "no lobby";
+        net::RoomOptions o;
+        o.properties = {{lobby::RoomProps::MapName, Value("Warehouse")},
+                        {lobby::RoomProps::RoundKills, Value(int32_t(1000))},
+                        {lobby::RoomProps::GameMode, Value(lobby::GameModes::TDM)},
+                        {lobby::RoomProps::Version, Value(int32_t(1))},
+                        {lobby::RoomProps::MaxZombies, lobby::botCountValue(0)},
+                        {lobby::RoomProps::WeaponsAllowed, Value("")}};
+        o.lobbyKeys = lobby::onlineLobbyKeys();
+        if (!client(0).createRoom("Bench", o) || !inMatch(0)) return "cannot create the room";
+        for (int i = 1; i < size(); ++i)
+            if (!client(i).joinRoom("Bench") || !inMatch(i))
+                return "client " + std::to_string(i + 1) + " cannot join";
+        // Alternating choices keep the teams even, so the wanted button is always open.
+        for (int i = 0; i < size(); ++i) {
+            HudPilot hud(engine(i));
+            if (!hud.pressJoin(i % 2 == 0 ? lobby::TeamTitles::Team1 : lobby::TeamTitles::Team2))
+                return "client " + std::to_string(i + 1) + ": " + hud.problem();
+            group_.step(3);
+        }
+        // Long enough for every body to be everywhere and a round of "Ping" refreshes.
+        group_.step(300);
+        if (scoreboard) {
+            for (int i = 0; i < size(); ++i)
+                HudPilot(engine(i)).toggleMenu();
+            group_.step(10);
+            for (int i = 0; i < size(); ++i)
+                if (!HudPilot(engine(i)).menuOpen()) return "the in-match menu did not open";
+        }
+        return {};
+    }
+
+    void step() { group_.step(); }
+    int size() const { return group_.size(); }
+
+private:
+    static ClientGroupOptions options(int n) {
+        ClientGroupOptions o;
+        o.clients = n;
+        return o;
+    }
+    Engine& engine(int i) { return group_.client(i).engine(); }
+    net::RoomClient& client(int i) { return group_.client(i).net().client(); }
+    bool until(const std::function<bool()>& done, int frames = 600) {
+        for (int f = 0; f < frames; ++f) {
+            if (done()) return true;
+            group_.step();
+        }
+        return done();
+    }
+    bool inMatch(int i) {
+        bool ok = until([&] { return RoomMultiplayerMenu::instance(engine(i)) != nullptr; });
+        group_.step(); // the manager and the HUD have started
+        return ok;
+    }
+
+    ClientGroup group_;
+};
+
+void roomFrame(benchmark::State& state, bool scoreboard) {
+    const int n = static_cast<int>(state.range(0));
+    Room room(n);
+    if (std::string problem = room.enter(scoreboard); !problem.empty()) {
+        state.SkipWithError(problem.c_str());
+        return;
+    }
+    for (auto _ : state)
+        room.step();
+    state.counters["ns_per_client_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()) * n,
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
+void BM_RoomFrame(benchmark::State& state) {
+    roomFrame(state, false);
+}
+void BM_RoomFrameScoreboard(benchmark::State& state) {
+    roomFrame(state, true);
+}
+BENCHMARK(BM_RoomFrame)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoomFrameScoreboard)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMicrosecond);
+
+} // namespace
