@@ -7,6 +7,7 @@
 #include "menus/MenuComponents.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/net/NetworkView.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/ui/UiRegistry.h"
 #include "progression/ProgressionComponents.h"
 #include "util/Audio.h"
@@ -23,6 +24,7 @@ const ComponentRegistry& gameRegistry() {
         // Platform.
         r.add<AudioSource>().add<NetworkView>();
         registerUiComponents(r);
+        registerPhysicsComponents(r);
         // Game subsystems.
         registerLobbyComponents(r);
         registerMenuComponents(r);
