@@ -31,6 +31,104 @@ struct Capsule {
     }
 };
 
+// One try at a move from centre c: up, the optional step lift, the slide, then down.
+struct Moved {
+    Vec3 c;
+    uint8_t flags;
+    bool below;
+    float lifted;
+};
+struct MoveRules {
+    bool grounded;
+    float stepOffset, skin, minNormalY, height;
+};
+
+Moved sweepMove(Capsule& cap, Vec3 c, Vec3 motion, bool withStep, const MoveRules& m) {
+    uint8_t flags = CollidedNone;
+    const Vec3 horizontal{motion.x, 0.0f, motion.z};
+    const float rise = std::fmax(motion.y, 0.0f);
+    const float fall = std::fmax(-motion.y, 0.0f);
+    RaycastHit hit;
+
+    // 1. Upward motion; a ceiling stops it.
+    if (rise > 0.0f) {
+        if (cap.sweep(c, Vec3::up() * rise, hit)) {
+            c.y += std::fmax(0.0f, hit.distance - m.skin);
+            flags |= CollidedAbove;
+        } else {
+            c.y += rise;
+        }
+    }
+
+    // 2. Walking on the ground lifts the capsule by the step height, so a ledge lower than that
+    // is passed over and stepped onto in 4.
+    float lifted = 0.0f;
+    if (withStep && m.stepOffset > 0.0f && horizontal.sqrMagnitude() > 1e-12f) {
+        lifted = cap.sweep(c, Vec3::up() * m.stepOffset, hit) ? std::fmax(0.0f, hit.distance - m.skin) : m.stepOffset;
+        c.y += lifted;
+    }
+
+    // 3. Horizontal motion, sliding along what it meets. Walls (steeper than the slope limit)
+    // only turn the motion aside; walkable slopes turn it up or down the slope.
+    Vec3 remaining = horizontal;
+    for (int i = 0; i < kSlideIterations && remaining.sqrMagnitude() > 1e-12f; ++i) {
+        float len = remaining.magnitude();
+        Vec3 dir = remaining / len;
+        if (!cap.sweep(c, remaining, hit)) {
+            c += remaining;
+            break;
+        }
+        float go = std::fmax(0.0f, hit.distance - m.skin);
+        c += dir * go;
+        Vec3 n = hit.normal;
+        if (n.y < m.minNormalY) {
+            flags |= CollidedSides;
+            n = Vec3{n.x, 0.0f, n.z}.normalized();
+            if (n == Vec3::zero()) break;
+        }
+        Vec3 left = dir * (len - go);
+        remaining = left - n * Vec3::dot(left, n);
+        if (Vec3::dot(remaining, horizontal) <= 0.0f) break; // pushed back the way it came: stop
+    }
+
+    // 4. Down by what was lifted plus the fall. On the ground it also follows a step down (up to
+    // the step height); a short probe beyond says whether it stands on walkable ground.
+    const float want = lifted + fall;
+    const float snap = m.grounded && motion.y <= 0.0f ? m.stepOffset : 0.0f;
+    const float reach = want + snap + 2.0f * m.skin;
+    bool below = false;
+    if (cap.sweep(c, Vec3::down() * reach, hit)) {
+        float go = std::fmax(0.0f, hit.distance - m.skin);
+        if (hit.normal.y >= m.minNormalY) {
+            c.y -= std::fmin(go, want + snap);
+            below = true;
+        } else {
+            // Too steep to stand on: down as far as it goes, then slide down along it.
+            float down = std::fmin(go, want);
+            c.y -= down;
+            Vec3 left = Vec3::down() * (want - down);
+            Vec3 along = left - hit.normal * Vec3::dot(left, hit.normal);
+            if (along.sqrMagnitude() > 1e-12f) {
+                RaycastHit slide;
+                if (cap.sweep(c, along, slide))
+                    c += along.normalized() * std::fmax(0.0f, slide.distance - m.skin);
+                else
+                    c += along;
+            }
+            flags |= CollidedSides;
+            // At the foot of a steep face it may still stand on the ground right under it.
+            RaycastHit ground;
+            Vec3 lowest = c - Vec3::up() * (m.height * 0.5f - m.skin);
+            below = cap.world.raycast(lowest, Vec3::down(), 3.0f * m.skin, cap.filter, &ground) &&
+                    ground.normal.y >= m.minNormalY;
+        }
+    } else {
+        c.y -= want;
+    }
+    if (below) flags |= CollidedBelow;
+    return {c, flags, below, lifted};
+}
+
 } // namespace
 
 ColliderShape CharacterController::worldShape() const {
@@ -96,84 +194,13 @@ uint8_t CharacterController::move(Vec3 motion) {
         w.placeController(*e, c);
     }
 
-    uint8_t flags = CollidedNone;
-    const float minNormalY = std::cos(slopeLimit * mathf::Deg2Rad);
-    const Vec3 horizontal{motion.x, 0.0f, motion.z};
-    const float rise = std::fmax(motion.y, 0.0f);
-    const float fall = std::fmax(-motion.y, 0.0f);
-    RaycastHit hit;
-
-    // 1. Upward motion; a ceiling stops it.
-    if (rise > 0.0f) {
-        if (cap.sweep(c, Vec3::up() * rise, hit)) {
-            c.y += std::fmax(0.0f, hit.distance - skinWidth);
-            flags |= CollidedAbove;
-        } else {
-            c.y += rise;
-        }
-    }
-
-    // 2. Walking on the ground lifts the capsule by the step height, so a ledge lower than that
-    // is passed over and stepped onto in 4.
-    float lifted = 0.0f;
-    if (grounded_ && stepOffset > 0.0f && horizontal.sqrMagnitude() > 1e-12f) {
-        lifted = cap.sweep(c, Vec3::up() * stepOffset, hit) ? std::fmax(0.0f, hit.distance - skinWidth) : stepOffset;
-        c.y += lifted;
-    }
-
-    // 3. Horizontal motion, sliding along what it meets. Walls (steeper than the slope limit)
-    // only turn the motion aside; walkable slopes turn it up or down the slope.
-    Vec3 remaining = horizontal;
-    for (int i = 0; i < kSlideIterations && remaining.sqrMagnitude() > 1e-12f; ++i) {
-        float len = remaining.magnitude();
-        Vec3 dir = remaining / len;
-        if (!cap.sweep(c, remaining, hit)) {
-            c += remaining;
-            break;
-        }
-        float go = std::fmax(0.0f, hit.distance - skinWidth);
-        c += dir * go;
-        Vec3 n = hit.normal;
-        if (n.y < minNormalY) {
-            flags |= CollidedSides;
-            n = Vec3{n.x, 0.0f, n.z}.normalized();
-            if (n == Vec3::zero()) break;
-        }
-        Vec3 left = dir * (len - go);
-        remaining = left - n * Vec3::dot(left, n);
-        if (Vec3::dot(remaining, horizontal) <= 0.0f) break; // pushed back the way it came: stop
-    }
-
-    // 4. Down by what was lifted plus the fall. On the ground it also follows a step down (up to
-    // the step height); a short probe beyond says whether it stands on walkable ground.
-    const float want = lifted + fall;
-    const float snap = grounded_ && motion.y <= 0.0f ? stepOffset : 0.0f;
-    const float reach = want + snap + 2.0f * skinWidth;
-    bool below = false;
-    if (cap.sweep(c, Vec3::down() * reach, hit)) {
-        float go = std::fmax(0.0f, hit.distance - skinWidth);
-        if (hit.normal.y >= minNormalY) {
-            c.y -= std::fmin(go, want + snap);
-            below = true;
-        } else {
-            // Too steep to stand on: down as far as it goes, then slide down along it.
-            float down = std::fmin(go, want);
-            c.y -= down;
-            Vec3 left = Vec3::down() * (want - down);
-            Vec3 along = left - hit.normal * Vec3::dot(left, hit.normal);
-            if (along.sqrMagnitude() > 1e-12f) {
-                RaycastHit slide;
-                if (cap.sweep(c, along, slide))
-                    c += along.normalized() * std::fmax(0.0f, slide.distance - skinWidth);
-                else
-                    c += along;
-            }
-            flags |= CollidedSides;
-        }
-    } else {
-        c.y -= want;
-    }
-    if (below) flags |= CollidedBelow;
+    MoveRules rules{grounded_, stepOffset, skinWidth, std::cos(slopeLimit * mathf::Deg2Rad), e->desc.height};
+    Moved r = sweepMove(cap, c, motion, grounded_, rules);
+    // A lift that found nothing to stand on (a ledge too high, a steep face) is taken back.
+    if (r.lifted > 0.0f && !r.below) r = sweepMove(cap, c, motion, false, rules);
+    c = r.c;
+    uint8_t flags = r.flags;
+    bool below = r.below;
 
     t.setPosition(c - center);
     w.placeController(*e, t.position() + center);

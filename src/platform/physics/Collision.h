@@ -13,7 +13,7 @@ class GameObject;
 class Rigidbody;
 
 struct ContactPoint {
-    Vec3 point;
+    Vec3 point;              // on the other collider's surface
     Vec3 normal;             // points from the other collider toward this one
     float separation = 0.0f; // negative while the shapes overlap
     Collider* thisCollider = nullptr;

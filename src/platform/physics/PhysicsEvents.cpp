@@ -33,8 +33,8 @@ bool isDynamic(const PhysicsEntry* e) {
 
 Vec3 velocityOf(const PhysicsEntry* e) {
     if (!e->isBody) return Vec3::zero();
-    const auto* b = static_cast<const BodyEntry*>(e);
-    return b->body ? fromBt(b->body->getLinearVelocity()) : Vec3::zero();
+    // As the bodies came into the step: the solver has already parted them since.
+    return static_cast<const BodyEntry*>(e)->velocityBefore;
 }
 
 } // namespace
@@ -142,7 +142,9 @@ void PhysicsWorld::collectEvents() {
                     // Bullet's normal points from body 1 toward body 0.
                     Vec3 normal = fromBt(pt.m_normalWorldOnB);
                     EventPoint ep;
-                    ep.point = (fromBt(pt.getPositionWorldOnA()) + fromBt(pt.getPositionWorldOnB())) * 0.5f;
+                    Vec3 p0 = fromBt(pt.getPositionWorldOnA()), p1 = fromBt(pt.getPositionWorldOnB());
+                    ep.onA = sw ? p1 : p0;
+                    ep.onB = sw ? p0 : p1;
                     ep.normal = sw ? -normal : normal;
                     ep.separation = pt.getDistance();
                     ep.ca = sw ? (c1 ? c1->collider : ComponentRef<Collider>()) : (c0 ? c0->collider : ComponentRef<Collider>());
@@ -179,8 +181,9 @@ void PhysicsWorld::deliverEvents() {
                 for (const EventPoint& p : ev.points) {
                     Collider* mine = side == 0 ? p.ca.get() : p.cb.get();
                     Collider* theirs = side == 0 ? p.cb.get() : p.ca.get();
+                    // Each side is told where it met the other's surface.
                     collision.contacts.push_back(
-                        {p.point, side == 0 ? p.normal : -p.normal, p.separation, mine, theirs});
+                        {side == 0 ? p.onB : p.onA, side == 0 ? p.normal : -p.normal, p.separation, mine, theirs});
                 }
             }
             ObjectRef alive(&obj);

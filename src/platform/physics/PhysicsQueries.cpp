@@ -35,6 +35,26 @@ GameObject* objectOfEntry(const PhysicsEntry* e) {
     return c ? &c->gameObject() : nullptr;
 }
 
+// Bullet's normals on round shapes are approximate; the surface at the hit point gives them
+// exactly. Boxes keep Bullet's, which are exact on faces.
+Vec3 surfaceNormal(const Collider* c, Vec3 point, Vec3 bulletNormal) {
+    if (!c) return bulletNormal;
+    ColliderShape shape = c->worldShape();
+    if (shape.kind == ShapeKind::Box) return bulletNormal;
+    Vec3 pos;
+    Quat rot;
+    c->worldPose(pos, rot);
+    Vec3 core = pos;
+    if (shape.kind == ShapeKind::Capsule) {
+        Vec3 axis = rot * (shape.axis == 0 ? Vec3::right() : shape.axis == 2 ? Vec3::forward() : Vec3::up());
+        float half = std::fmax(0.0f, shape.height * 0.5f - shape.radius);
+        float t = std::fmax(-half, std::fmin(half, Vec3::dot(point - pos, axis)));
+        core = pos + axis * t;
+    }
+    Vec3 n = (point - core).normalized();
+    return n == Vec3::zero() ? bulletNormal : n;
+}
+
 } // namespace
 
 bool PhysicsWorld::accepts(const btCollisionObject* obj, const QueryFilter& f) const {
@@ -93,9 +113,9 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 dir, float maxDistance, const Query
     if (!cb.hasHit()) return false;
     if (hit) {
         hit->point = fromBt(cb.m_hitPointWorld);
-        hit->normal = fromBt(cb.m_hitNormalWorld).normalized();
         hit->distance = float(cb.m_closestHitFraction) * len;
         hit->collider = colliderOf(cb.m_collisionObject, cb.child);
+        hit->normal = surfaceNormal(hit->collider, hit->point, fromBt(cb.m_hitNormalWorld).normalized());
     }
     return true;
 }
@@ -126,10 +146,10 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 dir, float ma
     for (int i = 0; i < cb.m_collisionObjects.size(); ++i) {
         RaycastHit h;
         h.point = fromBt(cb.m_hitPointWorld[i]);
-        h.normal = fromBt(cb.m_hitNormalWorld[i]).normalized();
         h.distance = float(cb.m_hitFractions[i]) * len;
         h.collider = colliderOf(cb.m_collisionObjects[i], cb.children[size_t(i)]);
         if (!h.collider) continue;
+        h.normal = surfaceNormal(h.collider, h.point, fromBt(cb.m_hitNormalWorld[i]).normalized());
         auto* e = static_cast<const PhysicsEntry*>(cb.m_collisionObjects[i]->getUserPointer());
         hits.emplace_back(e->seq, h);
     }
@@ -169,9 +189,9 @@ bool PhysicsWorld::sweep(const btConvexShape& shape, const btTransform& from, co
     if (hit) {
         float len = float((to.getOrigin() - from.getOrigin()).length());
         hit->point = fromBt(cb.m_hitPointWorld);
-        hit->normal = fromBt(cb.m_hitNormalWorld).normalized();
         hit->distance = float(cb.m_closestHitFraction) * len;
         hit->collider = colliderOf(cb.m_hitCollisionObject, cb.child);
+        hit->normal = surfaceNormal(hit->collider, hit->point, fromBt(cb.m_hitNormalWorld).normalized());
     }
     return true;
 }

@@ -455,6 +455,7 @@ void PhysicsWorld::step(float dt) {
 void PhysicsWorld::applyForces() {
     for (auto& b : bodies_) {
         if (!b || !b->inWorld) continue;
+        b->velocityBefore = fromBt(b->body->getLinearVelocity());
         Rigidbody* rb = b->rb.get();
         if (!rb) continue;
         if (!b->kinematic && (rb->force_ != Vec3::zero() || rb->torque_ != Vec3::zero())) {

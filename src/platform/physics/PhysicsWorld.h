@@ -62,6 +62,7 @@ struct BodyEntry : PhysicsEntry {
     std::vector<ColliderEntry*> parts; // in compound child order
     Vec3 pos;                          // pose last pushed in or written back
     Quat rot;
+    Vec3 velocityBefore;               // at the start of the last step, for contact reports
     float mass = 0, drag = 0, angularDrag = 0;
     bool kinematic = false, gravity = true, freezeRotation = false;
     int layer = 0;
@@ -155,7 +156,8 @@ private:
         bool operator==(const Contact& o) const { return a == o.a && b == o.b; }
     };
     struct EventPoint {
-        Vec3 point, normal; // normal from b toward a
+        Vec3 onA, onB;      // the contact on each surface
+        Vec3 normal;        // from b toward a
         float separation = 0;
         ComponentRef<Collider> ca, cb;
     };
