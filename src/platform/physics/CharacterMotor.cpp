@@ -62,6 +62,7 @@ void CharacterMotor::fixedUpdate() {
     readPresses();
     bool jumpPressed = jumpPending_ && canControl;
     if (!canControl) crouchPending_ = pronePending_ = false;
+    const bool wasLow = crouch || prone; // a jump from here only stands up
     if (!onLadder) toggles(jumpPressed);
     jumpPending_ = crouchPending_ = pronePending_ = false;
 
@@ -85,7 +86,7 @@ void CharacterMotor::fixedUpdate() {
     flat = Vec3::moveTowards(flat, wish * movementSpeed, (grounded ? groundAcceleration : airAcceleration) * dt);
     velocity.x = flat.x;
     velocity.z = flat.z;
-    if (jumpPressed && grounded && !crouch && !prone) velocity.y = std::sqrt(2.0f * gravity * jumpHeight);
+    if (jumpPressed && grounded && !wasLow) velocity.y = std::sqrt(2.0f * gravity * jumpHeight);
     velocity.y = std::fmax(velocity.y - gravity * dt, -maxFallSpeed);
     const float downSpeed = std::fmax(0.0f, -velocity.y);
 
