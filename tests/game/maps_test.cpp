@@ -50,7 +50,8 @@ TEST(MapGeometry, EverySpawnPointStandsOnTheFloorWithRoomForAStandingPlayer) {
             std::string where = std::string(name) + "/" + s->name();
             Vec3 p = s->transform().position();
             RaycastHit floor;
-            ASSERT_TRUE(m.physics.raycast(p + Vec3::up(), Vec3::down(), floor, 1.5f)) << where << ": no floor";
+            ASSERT_TRUE(m.physics.raycast(p + Vec3::up(), Vec3::down(), floor, 1.5f))
+                << where << ": no floor";
             EXPECT_NEAR(floor.point.y, p.y, 0.05f) << where << ": stands on it, not above or in it";
             EXPECT_GT(floor.normal.y, 0.99f) << where;
             // The capsule, widened by 5 cm, touches nothing but the floor it stands on.
@@ -67,7 +68,9 @@ class FallLog : public Component {
 public:
     std::vector<float> damage;
     void ApplyFallDamage(float d) { damage.push_back(d); }
-    static void describe(ComponentType<FallLog>& t) { t.message("ApplyFallDamage", &FallLog::ApplyFallDamage); }
+    static void describe(ComponentType<FallLog>& t) {
+        t.message("ApplyFallDamage", &FallLog::ApplyFallDamage);
+    }
 };
 
 TEST(MapGeometry, EveryMapHasALadderUpToADropThatKills) {

@@ -27,7 +27,8 @@ struct Capsule {
     // Sweeps from centre c by delta; true with the hit when something is in the way.
     bool sweep(Vec3 c, Vec3 delta, RaycastHit& hit) {
         const auto& shape = static_cast<const btConvexShape&>(*entry.shape);
-        return world.sweep(shape, bt(c, Quat::identity()), bt(c + delta, Quat::identity()), filter, true, &hit);
+        return world.sweep(shape, bt(c, Quat::identity()), bt(c + delta, Quat::identity()), filter, true,
+                           &hit);
     }
 };
 
@@ -64,7 +65,8 @@ Moved sweepMove(Capsule& cap, Vec3 c, Vec3 motion, bool withStep, const MoveRule
     // is passed over and stepped onto in 4.
     float lifted = 0.0f;
     if (withStep && m.stepOffset > 0.0f && horizontal.sqrMagnitude() > 1e-12f) {
-        lifted = cap.sweep(c, Vec3::up() * m.stepOffset, hit) ? std::fmax(0.0f, hit.distance - m.skin) : m.stepOffset;
+        lifted = cap.sweep(c, Vec3::up() * m.stepOffset, hit) ? std::fmax(0.0f, hit.distance - m.skin)
+                                                              : m.stepOffset;
         c.y += lifted;
     }
 

@@ -83,7 +83,8 @@ void CharacterMotor::fixedUpdate() {
     movementSpeed = prone ? proneSpeed : crouch ? crouchSpeed : Running ? runSpeed : walkSpeed;
 
     Vec3 flat{velocity.x, 0.0f, velocity.z};
-    flat = Vec3::moveTowards(flat, wish * movementSpeed, (grounded ? groundAcceleration : airAcceleration) * dt);
+    flat =
+        Vec3::moveTowards(flat, wish * movementSpeed, (grounded ? groundAcceleration : airAcceleration) * dt);
     velocity.x = flat.x;
     velocity.z = flat.z;
     if (jumpPressed && grounded && !wasLow) velocity.y = std::sqrt(2.0f * gravity * jumpHeight);

@@ -23,14 +23,6 @@ ColliderEntry* partOf(PhysicsEntry* e, int index) {
     return index >= 0 && size_t(index) < parts.size() ? parts[size_t(index)] : parts.front();
 }
 
-bool isTrigger(const PhysicsEntry* e) {
-    return !e->isBody && static_cast<const ColliderEntry*>(e)->kind == ColliderKind::Trigger;
-}
-
-bool isDynamic(const PhysicsEntry* e) {
-    return e->isBody && !static_cast<const BodyEntry*>(e)->kinematic;
-}
-
 Vec3 velocityOf(const PhysicsEntry* e) {
     if (!e->isBody) return Vec3::zero();
     // As the bodies came into the step: the solver has already parted them since.
@@ -58,12 +50,8 @@ void PhysicsWorld::forgetPairs(const PhysicsEntry* e, bool queueExits) {
 void PhysicsWorld::collectEvents() {
     std::vector<Pair>& pairs = scratchPairs_;
     pairs.clear();
-    struct Touch {
-        Contact key;
-        btPersistentManifold* manifold;
-        bool swapped; // the manifold's body 0 is the contact's b
-    };
-    std::vector<Touch> touches;
+    std::vector<Touch>& touches = touches_;
+    touches.clear();
     btDispatcher* dispatcher = world_->getDispatcher();
     int n = dispatcher->getNumManifolds();
     for (int i = 0; i < n; ++i) {
@@ -73,7 +61,7 @@ void PhysicsWorld::collectEvents() {
         auto* e0 = static_cast<PhysicsEntry*>(m->getBody0()->getUserPointer());
         auto* e1 = static_cast<PhysicsEntry*>(m->getBody1()->getUserPointer());
         if (!e0 || !e1) continue;
-        if (isTrigger(e0) || isTrigger(e1)) {
+        if (isTriggerEntry(e0) || isTriggerEntry(e1)) {
             for (int k = 0; k < points; ++k) {
                 const btManifoldPoint& pt = m->getContactPoint(k);
                 if (pt.getDistance() >= 0.0f) continue;
@@ -82,7 +70,7 @@ void PhysicsWorld::collectEvents() {
                 if (!c0 || !c1 || c0 == c1) continue;
                 pairs.push_back(c0->seq < c1->seq ? Pair{c0, c1} : Pair{c1, c0});
             }
-        } else if (isDynamic(e0) || isDynamic(e1)) {
+        } else if (isDynamicEntry(e0) || isDynamicEntry(e1)) {
             bool touching = false;
             for (int k = 0; k < points && !touching; ++k)
                 touching = m->getContactPoint(k).getDistance() < kContactDistance;
@@ -97,7 +85,10 @@ void PhysicsWorld::collectEvents() {
                      [](const Touch& x, const Touch& y) { return x.key < y.key; });
 
     // Triggers: exits, then enters, then stays, each in pair order.
-    std::vector<Event> enters, stays;
+    std::vector<Event>& enters = enters_;
+    std::vector<Event>& stays = stays_;
+    enters.clear();
+    stays.clear();
     size_t i = 0, j = 0;
     while (i < triggerPairs_.size() || j < pairs.size()) {
         bool takeOld = j == pairs.size() || (i < triggerPairs_.size() && triggerPairs_[i] < pairs[j]);
@@ -147,8 +138,10 @@ void PhysicsWorld::collectEvents() {
                     ep.onB = sw ? p0 : p1;
                     ep.normal = sw ? -normal : normal;
                     ep.separation = pt.getDistance();
-                    ep.ca = sw ? (c1 ? c1->collider : ComponentRef<Collider>()) : (c0 ? c0->collider : ComponentRef<Collider>());
-                    ep.cb = sw ? (c0 ? c0->collider : ComponentRef<Collider>()) : (c1 ? c1->collider : ComponentRef<Collider>());
+                    ep.ca = sw ? (c1 ? c1->collider : ComponentRef<Collider>())
+                               : (c0 ? c0->collider : ComponentRef<Collider>());
+                    ep.cb = sw ? (c0 ? c0->collider : ComponentRef<Collider>())
+                               : (c1 ? c1->collider : ComponentRef<Collider>());
                     ev.points.push_back(std::move(ep));
                 }
             }
@@ -182,8 +175,8 @@ void PhysicsWorld::deliverEvents() {
                     Collider* mine = side == 0 ? p.ca.get() : p.cb.get();
                     Collider* theirs = side == 0 ? p.cb.get() : p.ca.get();
                     // Each side is told where it met the other's surface.
-                    collision.contacts.push_back(
-                        {side == 0 ? p.onB : p.onA, side == 0 ? p.normal : -p.normal, p.separation, mine, theirs});
+                    collision.contacts.push_back({side == 0 ? p.onB : p.onA, side == 0 ? p.normal : -p.normal,
+                                                  p.separation, mine, theirs});
                 }
             }
             ObjectRef alive(&obj);

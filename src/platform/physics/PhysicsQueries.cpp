@@ -86,7 +86,8 @@ Collider* PhysicsWorld::colliderOf(const btCollisionObject* obj, int child) cons
     if (!e->isBody) return static_cast<const ColliderEntry*>(e)->collider.get();
     const auto& parts = static_cast<const BodyEntry*>(e)->parts;
     if (parts.empty()) return nullptr;
-    return (child >= 0 && size_t(child) < parts.size() ? parts[size_t(child)] : parts.front())->collider.get();
+    return (child >= 0 && size_t(child) < parts.size() ? parts[size_t(child)] : parts.front())
+        ->collider.get();
 }
 
 bool PhysicsWorld::raycast(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter& f, RaycastHit* hit) {
@@ -97,7 +98,9 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 dir, float maxDistance, const Query
     struct Callback : btCollisionWorld::ClosestRayResultCallback {
         Callback(const btVector3& a, const btVector3& b, const PhysicsWorld& w, const QueryFilter& f)
             : ClosestRayResultCallback(a, b), world(w), filter(f) {}
-        bool needsCollision(btBroadphaseProxy* p) const override { return world.accepts(objectOf(p), filter); }
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return world.accepts(objectOf(p), filter);
+        }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
             if (r.m_hitFraction <= 0.0f) return m_closestHitFraction; // began inside it
             child = childIndex(r.m_localShapeInfo);
@@ -120,7 +123,8 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 dir, float maxDistance, const Query
     return true;
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter& f) {
+std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 dir, float maxDistance,
+                                                 const QueryFilter& f) {
     std::vector<RaycastHit> out;
     Vec3 d = dir.normalized();
     float len = std::fmin(maxDistance, kFar);
@@ -129,7 +133,9 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 dir, float ma
     struct Callback : btCollisionWorld::AllHitsRayResultCallback {
         Callback(const btVector3& a, const btVector3& b, const PhysicsWorld& w, const QueryFilter& f)
             : AllHitsRayResultCallback(a, b), world(w), filter(f) {}
-        bool needsCollision(btBroadphaseProxy* p) const override { return world.accepts(objectOf(p), filter); }
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return world.accepts(objectOf(p), filter);
+        }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
             if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
             children.push_back(childIndex(r.m_localShapeInfo));
@@ -154,7 +160,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 dir, float ma
         hits.emplace_back(e->seq, h);
     }
     std::sort(hits.begin(), hits.end(), [](const auto& a, const auto& b) {
-        return a.second.distance != b.second.distance ? a.second.distance < b.second.distance : a.first < b.first;
+        return a.second.distance != b.second.distance ? a.second.distance < b.second.distance
+                                                      : a.first < b.first;
     });
     for (auto& [seq, h] : hits)
         out.push_back(h);
@@ -166,12 +173,16 @@ bool PhysicsWorld::sweep(const btConvexShape& shape, const btTransform& from, co
     if (from.getOrigin() == to.getOrigin()) return false;
     if (!f.self) prepareQuery();
     struct Callback : btCollisionWorld::ClosestConvexResultCallback {
-        Callback(const btVector3& a, const btVector3& b, const PhysicsWorld& w, const QueryFilter& f, bool initial)
+        Callback(const btVector3& a, const btVector3& b, const PhysicsWorld& w, const QueryFilter& f,
+                 bool initial)
             : ClosestConvexResultCallback(a, b), world(w), filter(f), blockInitial(initial), dir(b - a) {}
-        bool needsCollision(btBroadphaseProxy* p) const override { return world.accepts(objectOf(p), filter); }
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return world.accepts(objectOf(p), filter);
+        }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-            btVector3 n = normalInWorld ? r.m_hitNormalLocal
-                                        : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+            btVector3 n = normalInWorld
+                              ? r.m_hitNormalLocal
+                              : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
             if (!blockInitial && r.m_hitFraction <= kInitialFraction) return m_closestHitFraction;
             if (n.dot(dir) >= 0.0f) return m_closestHitFraction; // moving away from it or along it
             child = childIndex(r.m_localShapeInfo);
@@ -226,8 +237,9 @@ std::vector<Collider*> PhysicsWorld::overlap(const btCollisionShape& shape, cons
     };
     Callback cb(*this, f, &probe, firstOnly);
     world_->contactTest(&probe, cb);
-    std::sort(cb.found.begin(), cb.found.end(),
-              [](const auto& a, const auto& b) { return a.first != b.first ? a.first < b.first : a.second < b.second; });
+    std::sort(cb.found.begin(), cb.found.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first : a.second < b.second;
+    });
     std::vector<Collider*> out;
     for (auto& [seq, c] : cb.found)
         if (out.empty() || out.back() != c) out.push_back(c);
@@ -236,8 +248,11 @@ std::vector<Collider*> PhysicsWorld::overlap(const btCollisionShape& shape, cons
 
 Vec3 PhysicsWorld::penetration(ColliderEntry& e) {
     struct Callback : btCollisionWorld::ContactResultCallback {
-        Callback(const PhysicsWorld& w, const QueryFilter& f, const btCollisionObject* s) : world(w), filter(f), self(s) {}
-        bool needsCollision(btBroadphaseProxy* p) const override { return world.accepts(objectOf(p), filter); }
+        Callback(const PhysicsWorld& w, const QueryFilter& f, const btCollisionObject* s)
+            : world(w), filter(f), self(s) {}
+        bool needsCollision(btBroadphaseProxy* p) const override {
+            return world.accepts(objectOf(p), filter);
+        }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper* w1, int, int) override {
             float depth = -float(cp.getDistance());

@@ -22,8 +22,9 @@ struct CapsuleProbe {
     btTransform pose;
     CapsuleProbe(Vec3 p1, Vec3 p2, float radius)
         : shape(std::fmax(radius, 1e-4f), (p2 - p1).magnitude()),
-          pose(bt((p1 + p2) * 0.5f, (p2 - p1).sqrMagnitude() > 1e-12f ? Quat::fromToRotation(Vec3::up(), p2 - p1)
-                                                                        : Quat::identity())) {}
+          pose(bt((p1 + p2) * 0.5f, (p2 - p1).sqrMagnitude() > 1e-12f
+                                        ? Quat::fromToRotation(Vec3::up(), p2 - p1)
+                                        : Quat::identity())) {}
 };
 
 } // namespace
@@ -42,7 +43,8 @@ PhysicsSystem& installPhysics(Engine& engine, const std::string& layerFile) {
     if (PhysicsSystem* s = engine.system<PhysicsSystem>()) return *s;
     LayerTable table;
     std::string err;
-    if (!table.load(layerFile, err)) engine.log().error("Physics layers: " + err + "; using the built-in table");
+    if (!table.load(layerFile, err))
+        engine.log().error("Physics layers: " + err + "; using the built-in table");
     return engine.addSystem(std::make_unique<PhysicsSystem>(engine, std::move(table)));
 }
 
@@ -84,12 +86,13 @@ bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, RaycastHit& hit, float 
     return world_->raycast(origin, direction, maxDistance, filterFor(*world_, mask, triggers), &hit);
 }
 
-bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask, QueryTriggers triggers) {
+bool PhysicsSystem::raycast(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
+                            QueryTriggers triggers) {
     return world_->raycast(origin, direction, maxDistance, filterFor(*world_, mask, triggers), nullptr);
 }
 
-std::vector<RaycastHit> PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, float maxDistance, LayerMask mask,
-                                                  QueryTriggers triggers) {
+std::vector<RaycastHit> PhysicsSystem::raycastAll(Vec3 origin, Vec3 direction, float maxDistance,
+                                                  LayerMask mask, QueryTriggers triggers) {
     return world_->raycastAll(origin, direction, maxDistance, filterFor(*world_, mask, triggers));
 }
 
@@ -128,10 +131,12 @@ std::vector<Collider*> PhysicsSystem::overlapCapsule(Vec3 point1, Vec3 point2, f
 
 bool PhysicsSystem::checkSphere(Vec3 center, float radius, LayerMask mask, QueryTriggers triggers) {
     btSphereShape s(std::fmax(radius, 1e-4f));
-    return !world_->overlap(s, bt(center, Quat::identity()), filterFor(*world_, mask, triggers), true).empty();
+    return !world_->overlap(s, bt(center, Quat::identity()), filterFor(*world_, mask, triggers), true)
+                .empty();
 }
 
-bool PhysicsSystem::checkCapsule(Vec3 point1, Vec3 point2, float radius, LayerMask mask, QueryTriggers triggers) {
+bool PhysicsSystem::checkCapsule(Vec3 point1, Vec3 point2, float radius, LayerMask mask,
+                                 QueryTriggers triggers) {
     CapsuleProbe probe(point1, point2, radius);
     return !world_->overlap(probe.shape, probe.pose, filterFor(*world_, mask, triggers), true).empty();
 }

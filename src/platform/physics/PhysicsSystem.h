@@ -4,8 +4,9 @@
 // to their transforms, and the trigger and contact events of the step are delivered from a
 // queue. The same operations in the same order give the same world, step for step; each scene
 // load starts a fresh world. Queries see every enabled collider (those enabled since the last
-// step included) at its pose of the last step or sync; syncTransforms() brings moved
-// transforms in at once. Rays, casts and overlaps skip triggers unless asked.
+// step included); the first query of a frame brings in the transforms moved since the step,
+// later moves in the same frame are seen from the next frame on or after syncTransforms().
+// Rays, casts and overlaps skip triggers unless asked.
 #pragma once
 
 #include "platform/core/EngineSystem.h"

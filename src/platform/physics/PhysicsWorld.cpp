@@ -27,10 +27,6 @@ private:
 
 namespace {
 
-int group(int layer) {
-    return static_cast<int>(1u << layer);
-}
-
 std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& d) {
     constexpr float kMin = 1e-3f;
     switch (d.kind) {
@@ -53,14 +49,6 @@ std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& d) {
     }
     }
     return nullptr;
-}
-
-bool isTriggerEntry(const PhysicsEntry* e) {
-    return e && !e->isBody && static_cast<const ColliderEntry*>(e)->kind == ColliderKind::Trigger;
-}
-
-bool isDynamicEntry(const PhysicsEntry* e) {
-    return e && e->isBody && !static_cast<const BodyEntry*>(e)->kinematic;
 }
 
 template <class E> std::vector<E*> waiting(std::vector<std::unique_ptr<E>>& slots) {
@@ -269,7 +257,8 @@ void PhysicsWorld::addToWorld(ColliderEntry& e) {
     }
     e.object->setCollisionFlags(flags);
     e.object->forceActivationState(awake ? DISABLE_DEACTIVATION : ISLAND_SLEEPING);
-    world_->addCollisionObject(e.object.get(), group(e.layer), static_cast<int>(layers.collisionMask(e.layer)));
+    world_->addCollisionObject(e.object.get(), layerGroup(e.layer),
+                               static_cast<int>(layers.collisionMask(e.layer)));
     world_->updateSingleAabb(e.object.get());
 }
 
@@ -316,7 +305,8 @@ void PhysicsWorld::addToWorld(BodyEntry& e) {
         else
             e.compound->calculateLocalInertia(e.mass, inertia);
     }
-    btRigidBody::btRigidBodyConstructionInfo info(e.kinematic ? 0.0f : e.mass, nullptr, e.compound.get(), inertia);
+    btRigidBody::btRigidBodyConstructionInfo info(e.kinematic ? 0.0f : e.mass, nullptr, e.compound.get(),
+                                                  inertia);
     info.m_startWorldTransform = bt(e.pos, e.rot);
     // Drag d slows a free body as exp(-d t); Bullet scales by (1 - damping) per second.
     info.m_linearDamping = 1.0f - std::exp(-std::fmax(0.0f, e.drag));
@@ -335,7 +325,7 @@ void PhysicsWorld::addToWorld(BodyEntry& e) {
         e.body->setLinearVelocity(bt(rb->velocity_));
         e.body->setAngularVelocity(bt(rb->angularVelocity_));
     }
-    world_->addRigidBody(e.body.get(), group(e.layer), static_cast<int>(layers.collisionMask(e.layer)));
+    world_->addRigidBody(e.body.get(), layerGroup(e.layer), static_cast<int>(layers.collisionMask(e.layer)));
     e.inWorld = true;
 }
 
@@ -414,11 +404,12 @@ void PhysicsWorld::syncBody(BodyEntry& e) {
     if (!rb) return;
     GameObject& obj = rb->gameObject();
     bool changed = std::fmax(rb->mass, 1e-4f) != e.mass || rb->isKinematic != e.kinematic ||
-                   rb->useGravity != e.gravity || rb->freezeRotation != e.freezeRotation || rb->drag != e.drag ||
-                   rb->angularDrag != e.angularDrag || obj.layer() != e.layer;
+                   rb->useGravity != e.gravity || rb->freezeRotation != e.freezeRotation ||
+                   rb->drag != e.drag || rb->angularDrag != e.angularDrag || obj.layer() != e.layer;
     for (size_t i = 0; !changed && i < e.parts.size(); ++i) {
         Collider* c = e.parts[i]->collider.get();
-        changed = !c || c->isTrigger || c->center != e.parts[i]->center || c->worldShape() != e.parts[i]->desc;
+        changed =
+            !c || c->isTrigger || c->center != e.parts[i]->center || c->worldShape() != e.parts[i]->desc;
     }
     if (changed) {
         takeOut(e);
@@ -444,6 +435,7 @@ void PhysicsWorld::syncBody(BodyEntry& e) {
 
 void PhysicsWorld::step(float dt) {
     syncTransforms();
+    syncedFrame_ = -1; // what moves after the step is brought in by the frame's first query
     applyForces();
     world_->stepSimulation(dt, 0, dt);
     ++steps_;
@@ -480,74 +472,6 @@ void PhysicsWorld::writeBack() {
         b->pos = t.position();
         b->rot = t.rotation();
     }
-}
-
-// ---------------------------------------------------------------- pairs
-
-void PhysicsWorld::setIgnored(const Collider& a, const Collider& b, bool ignore) {
-    ColliderEntry* ea = entryOf(a);
-    ColliderEntry* eb = entryOf(b);
-    if (!ea || !eb || ea == eb) return;
-    std::pair<uint64_t, uint64_t> key{std::min(ea->seq, eb->seq), std::max(ea->seq, eb->seq)};
-    if (!ignore) {
-        ignoredPairs_.erase(key);
-        return;
-    }
-    ignoredPairs_.insert(key);
-    // Drop what Bullet already found between them; the pair is skipped from now on.
-    for (ColliderEntry* e : {ea, eb}) {
-        btCollisionObject* o = e->object ? e->object.get() : e->body ? e->body->body.get() : nullptr;
-        if (o && o->getBroadphaseHandle())
-            broadphase_->getOverlappingPairCache()->cleanProxyFromPairs(o->getBroadphaseHandle(), dispatcher_.get());
-    }
-}
-
-bool PhysicsWorld::ignored(const Collider& a, const Collider& b) const {
-    ColliderEntry* ea = entryOf(a);
-    ColliderEntry* eb = entryOf(b);
-    if (!ea || !eb) return false;
-    return ignoredPairs_.count({std::min(ea->seq, eb->seq), std::max(ea->seq, eb->seq)}) > 0;
-}
-
-bool PhysicsWorld::ignoredEntries(const PhysicsEntry* a, const PhysicsEntry* b) const {
-    if (ignoredPairs_.empty() || !a || !b) return false;
-    auto seqs = [](const PhysicsEntry* e, uint64_t* out) -> size_t {
-        if (!e->isBody) {
-            out[0] = e->seq;
-            return 1;
-        }
-        const auto& parts = static_cast<const BodyEntry*>(e)->parts;
-        size_t n = std::min<size_t>(parts.size(), 8);
-        for (size_t i = 0; i < n; ++i)
-            out[i] = parts[i]->seq;
-        return n;
-    };
-    uint64_t sa[8], sb[8];
-    size_t na = seqs(a, sa), nb = seqs(b, sb);
-    for (size_t i = 0; i < na; ++i)
-        for (size_t j = 0; j < nb; ++j)
-            if (ignoredPairs_.count({std::min(sa[i], sb[j]), std::max(sa[i], sb[j])})) return true;
-    return false;
-}
-
-void PhysicsWorld::refreshLayerFilters() {
-    auto refresh = [this](btCollisionObject* o, int layer) {
-        if (!o || !o->getBroadphaseHandle()) return;
-        o->getBroadphaseHandle()->m_collisionFilterGroup = group(layer);
-        o->getBroadphaseHandle()->m_collisionFilterMask = static_cast<int>(layers.collisionMask(layer));
-        world_->refreshBroadphaseProxy(o);
-    };
-    for (auto& e : colliders_)
-        if (e && e->inWorld && e->object) refresh(e->object.get(), e->layer);
-    for (auto& b : bodies_)
-        if (b && b->inWorld) refresh(b->body.get(), b->layer);
-}
-
-bool PhysicsWorld::wantsPair(const btCollisionObject* a, const btCollisionObject* b) const {
-    auto* ea = static_cast<const PhysicsEntry*>(a->getUserPointer());
-    auto* eb = static_cast<const PhysicsEntry*>(b->getUserPointer());
-    if (!isTriggerEntry(ea) && !isTriggerEntry(eb) && !isDynamicEntry(ea) && !isDynamicEntry(eb)) return false;
-    return !ignoredEntries(ea, eb);
 }
 
 // ---------------------------------------------------------------- controllers

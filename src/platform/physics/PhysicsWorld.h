@@ -62,11 +62,20 @@ struct BodyEntry : PhysicsEntry {
     std::vector<ColliderEntry*> parts; // in compound child order
     Vec3 pos;                          // pose last pushed in or written back
     Quat rot;
-    Vec3 velocityBefore;               // at the start of the last step, for contact reports
+    Vec3 velocityBefore; // at the start of the last step, for contact reports
     float mass = 0, drag = 0, angularDrag = 0;
     bool kinematic = false, gravity = true, freezeRotation = false;
     int layer = 0;
 };
+
+inline bool isTriggerEntry(const PhysicsEntry* e) {
+    return e && !e->isBody && static_cast<const ColliderEntry*>(e)->kind == ColliderKind::Trigger;
+}
+
+// A simulated body (not kinematic).
+inline bool isDynamicEntry(const PhysicsEntry* e) {
+    return e && e->isBody && !static_cast<const BodyEntry*>(e)->kinematic;
+}
 
 // A filter for queries and controller sweeps.
 struct QueryFilter {
@@ -109,10 +118,10 @@ public:
     std::vector<RaycastHit> raycastAll(Vec3 origin, Vec3 dir, float maxDistance, const QueryFilter& f);
     // Sweeps a convex shape from one pose to another; initial overlaps are skipped unless
     // `blockInitial` (the controller wants them, to slide off walls it touches).
-    bool sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to, const QueryFilter& f,
-               bool blockInitial, RaycastHit* hit);
-    std::vector<Collider*> overlap(const btCollisionShape& shape, const btTransform& pose, const QueryFilter& f,
-                                   bool firstOnly);
+    bool sweep(const btConvexShape& shape, const btTransform& from, const btTransform& to,
+               const QueryFilter& f, bool blockInitial, RaycastHit* hit);
+    std::vector<Collider*> overlap(const btCollisionShape& shape, const btTransform& pose,
+                                   const QueryFilter& f, bool firstOnly);
 
     // Character controllers.
     ColliderEntry* controllerEntry(const CharacterController& cc);
@@ -156,10 +165,15 @@ private:
         bool operator==(const Contact& o) const { return a == o.a && b == o.b; }
     };
     struct EventPoint {
-        Vec3 onA, onB;      // the contact on each surface
-        Vec3 normal;        // from b toward a
+        Vec3 onA, onB; // the contact on each surface
+        Vec3 normal;   // from b toward a
         float separation = 0;
         ComponentRef<Collider> ca, cb;
+    };
+    struct Touch {
+        Contact key;
+        btPersistentManifold* manifold;
+        bool swapped; // the manifold's body 0 is the contact's b
     };
     enum class EventKind : uint8_t { Exit, Enter, Stay, Collision };
     struct Event {
@@ -205,15 +219,22 @@ private:
     uint64_t steps_ = 0;
     std::set<std::pair<uint64_t, uint64_t>> ignoredPairs_;
 
-    std::vector<Pair> triggerPairs_, scratchPairs_; // overlapping now, sorted
+    std::vector<Pair> triggerPairs_, scratchPairs_;   // overlapping now, sorted
     std::vector<Contact> contacts_, scratchContacts_; // touching now, sorted
     std::vector<Event> queue_, delivering_;           // waiting for delivery
+    std::vector<Event> enters_, stays_;               // built each step, kept for their memory
+    std::vector<Touch> touches_;
     int64_t syncedFrame_ = -1; // frame of the last sync, so queries sync at most once a frame
 
 public:
     Vec3 gravity() const { return gravity_; }
     void setGravity(Vec3 g);
 };
+
+// The Bullet filter group of a layer.
+inline int layerGroup(int layer) {
+    return static_cast<int>(1u << layer);
+}
 
 inline btVector3 bt(Vec3 v) {
     return {v.x, v.y, v.z};

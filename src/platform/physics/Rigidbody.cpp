@@ -89,7 +89,8 @@ void Rigidbody::addTorque(Vec3 t, ForceMode mode) {
     }
 }
 
-void Rigidbody::addExplosionForce(float force, Vec3 position, float radius, float upwardsModifier, ForceMode mode) {
+void Rigidbody::addExplosionForce(float force, Vec3 position, float radius, float upwardsModifier,
+                                  ForceMode mode) {
     Vec3 centre = transform().position();
     Bounds box{centre, Vec3::zero()};
     bool any = false;

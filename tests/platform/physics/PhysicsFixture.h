@@ -26,15 +26,18 @@ struct PhysicsScene {
     Engine engine;
     PhysicsSystem& physics;
 
-    explicit PhysicsScene(uint64_t seed = 1) : engine(Engine::Options{seed, "physics"}), physics(PhysicsSystem::of(engine)) {}
+    explicit PhysicsScene(uint64_t seed = 1)
+        : engine(Engine::Options{seed, "physics"}), physics(PhysicsSystem::of(engine)) {}
 
-    GameObject* object(const std::string& name, Vec3 position, Vec3 euler = {}, GameObject* parent = nullptr) {
+    GameObject* object(const std::string& name, Vec3 position, Vec3 euler = {},
+                       GameObject* parent = nullptr) {
         GameObject* o = engine.createObject(name, parent);
         o->transform().setLocalPosition(position);
         o->transform().setLocalEulerAngles(euler);
         return o;
     }
-    BoxCollider* box(const std::string& name, Vec3 position, Vec3 size, Vec3 euler = {}, bool trigger = false) {
+    BoxCollider* box(const std::string& name, Vec3 position, Vec3 size, Vec3 euler = {},
+                     bool trigger = false) {
         GameObject* o = object(name, position, euler);
         auto* b = o->addComponent<BoxCollider>();
         b->size = size;

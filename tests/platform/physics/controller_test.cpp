@@ -69,11 +69,13 @@ TEST(CharacterControllerMoves, StepsUpLedgesUpToTheStepHeightAndClimbsGentleSlop
         } else {
             // A ramp rising along +z from the floor at z = 2, 0.2 thick and 10 long.
             float th = c.degrees * mathf::Deg2Rad, h = 0.2f, len = 10.0f;
-            Vec3 centre{0, -h / 2 * std::cos(th) + len / 2 * std::sin(th), 2 + h / 2 * std::sin(th) + len / 2 * std::cos(th)};
+            Vec3 centre{0, -h / 2 * std::cos(th) + len / 2 * std::sin(th),
+                        2 + h / 2 * std::sin(th) + len / 2 * std::cos(th)};
             w.box("Ramp", centre, {6, h, len}, {-c.degrees, 0, 0});
             // The round bottom touches the slope ahead of the lowest point.
             top = [&, th](float z) {
-                return (z - 2) * std::tan(th) + (w.cc->radius + w.cc->skinWidth) / std::cos(th) - w.cc->radius;
+                return (z - 2) * std::tan(th) + (w.cc->radius + w.cc->skinWidth) / std::cos(th) -
+                       w.cc->radius;
             };
         }
         w.walk({0, 0, 0.1f}, 35); // 3.5 m if nothing stops it
@@ -91,8 +93,8 @@ TEST(CharacterControllerMoves, StepsUpLedgesUpToTheStepHeightAndClimbsGentleSlop
 
 TEST(CharacterControllerMoves, FollowsStepsDownButFallsOffHighLedges) {
     Walk w({0, 2.05f, 0});
-    w.box("Platform", {0, 1, 0}, {4, 2, 4});     // top at 2, edge at x = 2
-    w.box("Step", {3, 1.6f, 0}, {2, 0.4f, 4});   // top at 1.8, from x = 2 to 4
+    w.box("Platform", {0, 1, 0}, {4, 2, 4});   // top at 2, edge at x = 2
+    w.box("Step", {3, 1.6f, 0}, {2, 0.4f, 4}); // top at 1.8, from x = 2 to 4
     w.cc->move({0, -0.1f, 0});
     ASSERT_TRUE(w.cc->isGrounded());
     w.walk({0.1f, 0, 0}, 28); // onto the step

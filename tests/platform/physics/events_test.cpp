@@ -19,7 +19,8 @@ public:
     void onTriggerStay(Collider& o) override { add("stay", o); }
     void onTriggerExit(Collider& o) override { add("exit", o); }
     void add(const char* what, Collider& o) {
-        engine().local<Trace>().lines.push_back(gameObject().name() + "." + what + " " + o.gameObject().name());
+        engine().local<Trace>().lines.push_back(gameObject().name() + "." + what + " " +
+                                                o.gameObject().name());
     }
 };
 
@@ -42,7 +43,9 @@ public:
         std::vector<ContactPoint> contacts;
     };
     std::vector<Seen> seen;
-    void onCollisionEnter(const Collision& c) override { seen.push_back({c.collider, c.relativeVelocity, c.contacts}); }
+    void onCollisionEnter(const Collision& c) override {
+        seen.push_back({c.collider, c.relativeVelocity, c.contacts});
+    }
 };
 
 // A static trigger zone (x from -1 to 1) and a ball on a kinematic body that crosses it.

@@ -12,7 +12,9 @@ class FallLog : public Component {
 public:
     std::vector<float> damage;
     void ApplyFallDamage(float d) { damage.push_back(d); }
-    static void describe(ComponentType<FallLog>& t) { t.message("ApplyFallDamage", &FallLog::ApplyFallDamage); }
+    static void describe(ComponentType<FallLog>& t) {
+        t.message("ApplyFallDamage", &FallLog::ApplyFallDamage);
+    }
 };
 
 struct Player : PhysicsScene {
@@ -81,7 +83,8 @@ TEST(CharacterMotorMoves, AFallLongerThanTheLimitReportsDamageFromTheLandingSpee
         }
         ASSERT_EQ(p.falls->damage.size(), 1u) << c.height;
         float landing = std::sqrt(2 * p.motor->gravity * c.height);
-        EXPECT_NEAR(p.falls->damage[0], p.motor->fallDamageMultiplier * landing, 0.05f * 5 * landing) << c.height;
+        EXPECT_NEAR(p.falls->damage[0], p.motor->fallDamageMultiplier * landing, 0.05f * 5 * landing)
+            << c.height;
         EXPECT_EQ(p.motor->fallTime, 0.0f);
         p.step(30);
         EXPECT_EQ(p.falls->damage.size(), 1u) << "once per landing";

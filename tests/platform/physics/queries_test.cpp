@@ -32,10 +32,24 @@ TEST(PhysicsQueries, RayFindsTheFirstSurfaceWithItsPointNormalAndDistance) {
     const float r = std::sqrt(0.5f);
     const RayCase cases[] = {
         {"cube side", {-5, 1, 0}, {1, 0, 0}, PhysicsSystem::kInfinity, "Cube", {-1, 1, 0}, {-1, 0, 0}, 4},
-        {"cube top", {0.3f, 10, -0.2f}, {0, -1, 0}, PhysicsSystem::kInfinity, "Cube", {0.3f, 2, -0.2f}, {0, 1, 0}, 8},
+        {"cube top",
+         {0.3f, 10, -0.2f},
+         {0, -1, 0},
+         PhysicsSystem::kInfinity,
+         "Cube",
+         {0.3f, 2, -0.2f},
+         {0, 1, 0},
+         8},
         {"direction need not be unit", {-5, 1, 0}, {7, 0, 0}, 10, "Cube", {-1, 1, 0}, {-1, 0, 0}, 4},
         {"too short", {0, 1, -5}, {0, 0, 1}, 3.9f, nullptr, {}, {}, 0},
-        {"turned cube face", {10.5f, 1, -5}, {0, 0, 1}, 20, "Turned", {10.5f, 1, -0.9142f}, {r, 0, -r}, 4.0858f},
+        {"turned cube face",
+         {10.5f, 1, -5},
+         {0, 0, 1},
+         20,
+         "Turned",
+         {10.5f, 1, -0.9142f},
+         {r, 0, -r},
+         4.0858f},
         {"sphere straight on", {0, 1, 5}, {0, 0, 1}, 20, "Ball", {0, 1, 9}, {0, 0, -1}, 4},
         {"sphere off centre", {0.6f, 1, 5}, {0, 0, 1}, 20, "Ball", {0.6f, 1, 9.2f}, {0.6f, 0, -0.8f}, 4.2f},
         {"capsule cap", {10, 5, 10}, {0, -1, 0}, 20, "Pillar", {10, 1.5f, 10}, {0, 1, 0}, 3.5f},
@@ -120,8 +134,8 @@ TEST(PhysicsQueries, CapsuleCastReportsHowFarTheCapsuleTravelsAndIgnoresWhatItSt
 
 TEST(PhysicsQueries, OverlapsFindWhatTheShapeCutsIntoInJoiningOrder) {
     PhysicsScene s;
-    BoxCollider* b = s.box("B", {2, 0, 0}, {1, 1, 1}); // faces at x = 1.5 and 2.5
-    SphereCollider* a = s.sphere("A", {-2, 0, 0}, 1.0f);
+    s.box("B", {2, 0, 0}, {1, 1, 1}); // faces at x = 1.5 and 2.5
+    s.sphere("A", {-2, 0, 0}, 1.0f);
     s.box("Volume", {0, 0, 2}, {1, 1, 1}, {}, true);
     BoxCollider* high = s.box("High", {0, 3, 0}, {1, 1, 1});
     high->gameObject().setLayer(3);
@@ -142,9 +156,8 @@ TEST(PhysicsQueries, OverlapsFindWhatTheShapeCutsIntoInJoiningOrder) {
               (std::vector<std::string>{"High"}));
     EXPECT_TRUE(s.physics.checkCapsule({0, -1, 0}, {0, 3, 0}, 0.2f));
     EXPECT_FALSE(s.physics.checkCapsule({0, -1, 0}, {0, 2, 0}, 0.2f));
-    EXPECT_EQ(names(s.physics.overlapCapsule({-2, 0, 0}, {2, 0, 0}, 0.1f)), (std::vector<std::string>{"B", "A"}));
-    (void)a;
-    (void)b;
+    EXPECT_EQ(names(s.physics.overlapCapsule({-2, 0, 0}, {2, 0, 0}, 0.1f)),
+              (std::vector<std::string>{"B", "A"}));
 }
 
 TEST(PhysicsQueries, BoundsAndTheirClosestPointFollowShapeTurnAndScale) {
