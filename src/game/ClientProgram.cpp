@@ -2,6 +2,7 @@
 
 #include "game/GameRegistry.h"
 #include "platform/net/NetBinding.h"
+#include "platform/physics/PhysicsSystem.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/prefs/SqlitePrefsStore.h"
 
@@ -22,6 +23,7 @@ ClientProgram::ClientProgram(ClientOptions options) : options_(std::move(options
         if (store) e.setPrefs(std::move(store));
     }
     installUi(e);
+    installPhysics(e, (options_.dataDir / "physics" / "layers.json").string());
     net_ = &e.addSystem(std::make_unique<NetBinding>(e, options_.link ? options_.link() : nullptr));
 }
 

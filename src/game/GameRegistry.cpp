@@ -9,6 +9,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/net/NetworkView.h"
 #include "platform/render/RenderRegistry.h"
+#include "platform/physics/PhysicsComponents.h"
 #include "platform/ui/UiRegistry.h"
 #include "progression/ProgressionComponents.h"
 #include "util/Audio.h"
@@ -27,6 +28,7 @@ const ComponentRegistry& gameRegistry() {
         registerUiComponents(r);
         registerAnimComponents(r);
         registerRenderComponents(r);
+        registerPhysicsComponents(r);
         // Game subsystems.
         registerLobbyComponents(r);
         registerMenuComponents(r);

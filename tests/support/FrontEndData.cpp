@@ -46,6 +46,7 @@ struct TempData {
         fs::copy_file(real / "scenes/Main.json", dir / "scenes/Main.json");
         fs::copy_file(real / "scenes/MainSP.json", dir / "scenes/MainSP.json");
         fs::copy(real / "resources/UI", dir / "resources/UI", fs::copy_options::recursive);
+        fs::copy(real / "physics", dir / "physics", fs::copy_options::recursive);
         std::set<std::string> maps;
         for (const std::string& m : menuMaps())
             maps.insert(m);

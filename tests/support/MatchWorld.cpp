@@ -45,6 +45,7 @@ MatchData::MatchData() {
     fs::remove_all(dir_);
     fs::create_directories(dir_ / "scenes");
     fs::create_directory_symlink(src / "resources", dir_ / "resources");
+    fs::create_directory_symlink(src / "physics", dir_ / "physics");
     for (const auto& e : fs::directory_iterator(src / "scenes")) {
         std::string name = e.path().stem().string();
         if (name != "Main" && name != "MainSP")

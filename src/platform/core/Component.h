@@ -15,6 +15,8 @@ namespace brix {
 
 class Engine;
 class GameObject;
+class Collider;
+struct Collision;
 class Transform;
 class Log;
 class Random;
@@ -39,6 +41,13 @@ public:
     virtual void onGUI() {}       // every GUI pass
     virtual void onDisable() {}   // each time it stops being enabled-and-active, and before onDestroy
     virtual void onDestroy() {}   // once, when destroyed (only if it was awoken)
+
+    // Physics events, delivered after each physics step to the active and enabled components of
+    // both objects involved (see PhysicsSystem). `other` is the collider on the other object.
+    virtual void onTriggerEnter(Collider& /*other*/) {}
+    virtual void onTriggerStay(Collider& /*other*/) {}
+    virtual void onTriggerExit(Collider& /*other*/) {}
+    virtual void onCollisionEnter(const Collision& /*collision*/) {}
 
     GameObject& gameObject() const { return *object_; }
     Transform& transform() const;

@@ -7,7 +7,9 @@
 //      (unless dispatch is paused);
 //   2. fixed steps: while the scaled-time accumulator holds a fixed step (0.02 s by default,
 //      at most maximumDeltaTime of catch-up): fixedUpdate of every started active component,
-//      then the systems' physicsStep (physics, then trigger/contact events);
+//      then the systems' physicsStep: the physics world advances by exactly one fixed step,
+//      then the trigger and contact events of that step (onTriggerExit/Enter/Stay,
+//      onCollisionEnter) are delivered from a queue, so no hook runs while the world is walked;
 //   3. start of every component that became active and has not started yet (components made
 //      during a start are started in the same step);
 //   4. update;

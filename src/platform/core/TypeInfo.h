@@ -24,6 +24,8 @@ enum Hook : uint32_t {
     HookUpdate = 1u << 1,
     HookLateUpdate = 1u << 2,
     HookGui = 1u << 3,
+    HookTrigger = 1u << 4,   // any of onTriggerEnter, onTriggerStay, onTriggerExit
+    HookCollision = 1u << 5, // onCollisionEnter
 };
 
 struct FieldInfo {
