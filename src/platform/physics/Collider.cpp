@@ -46,17 +46,17 @@ Bounds shapeBounds(const ColliderShape& shape, Vec3 position, Quat rotation) {
     switch (shape.kind) {
     case ShapeKind::Box: {
         const Vec3 h = shape.halfExtents;
-        return {position, absv(ax) * h.x + absv(ay) * h.y + absv(az) * h.z};
+        return Bounds::fromCenterExtents(position, absv(ax) * h.x + absv(ay) * h.y + absv(az) * h.z);
     }
     case ShapeKind::Sphere:
-        return {position, Vec3::one() * shape.radius};
+        return Bounds::fromCenterExtents(position, Vec3::one() * shape.radius);
     case ShapeKind::Capsule: {
         Vec3 axis = shape.axis == 0 ? ax : shape.axis == 2 ? az : ay;
         float half = std::fmax(0.0f, shape.height * 0.5f - shape.radius);
-        return {position, absv(axis) * half + Vec3::one() * shape.radius};
+        return Bounds::fromCenterExtents(position, absv(axis) * half + Vec3::one() * shape.radius);
     }
     }
-    return {position, Vec3::zero()};
+    return Bounds::fromCenterExtents(position, Vec3::zero());
 }
 
 } // namespace brix

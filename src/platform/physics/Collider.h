@@ -11,7 +11,7 @@
 #include "platform/core/ComponentType.h"
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
-#include "platform/physics/Bounds.h"
+#include "platform/math/Bounds.h"
 
 #include <cstdint>
 
