@@ -1,6 +1,8 @@
 #include "game/ClientProgram.h"
 
 #include "game/GameRegistry.h"
+#include "game/SceneNavGeometry.h"
+#include "platform/nav/NavSystem.h"
 #include "platform/net/NetBinding.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/ui/UiSystem.h"
@@ -24,6 +26,7 @@ ClientProgram::ClientProgram(ClientOptions options) : options_(std::move(options
     }
     installUi(e);
     installPhysics(e, (options_.dataDir / "physics" / "layers.json").string());
+    installNav(e).setGeometrySource(collectStaticBoxes);
     net_ = &e.addSystem(std::make_unique<NetBinding>(e, options_.link ? options_.link() : nullptr));
 }
 

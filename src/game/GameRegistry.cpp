@@ -7,6 +7,7 @@
 #include "menus/MenuComponents.h"
 #include "platform/anim/AnimRegistry.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/nav/NavRegistry.h"
 #include "platform/net/NetworkView.h"
 #include "platform/render/RenderRegistry.h"
 #include "platform/physics/PhysicsComponents.h"
@@ -29,6 +30,7 @@ const ComponentRegistry& gameRegistry() {
         registerAnimComponents(r);
         registerRenderComponents(r);
         registerPhysicsComponents(r);
+        registerNavComponents(r);
         // Game subsystems.
         registerLobbyComponents(r);
         registerMenuComponents(r);

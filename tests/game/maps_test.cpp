@@ -3,6 +3,7 @@
 // layer table loads.
 #include "game/ClientProgram.h"
 #include "match/RoomMultiplayerMenu.h"
+#include "platform/nav/NavSystem.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/CharacterMotor.h"
@@ -130,6 +131,32 @@ TEST(MapGeometry, EveryMapHasARampGentleEnoughToWalkUp) {
             EXPECT_LT(hit.normal.y, 0.999f) << name << "/" << o.name() << ": a slope, not a floor";
         });
         EXPECT_GE(ramps, 1) << name;
+    }
+}
+
+// The navigation mesh comes from the map's static boxes: every spawn point is on it (a bot placed
+// there can walk) and the team spawns reach each other.
+TEST(MapGeometry, TheNavigationMeshCoversEverySpawnPointAndJoinsThem) {
+    for (const char* name : kMaps) {
+        Map m(name);
+        NavSystem& nav = *m.e.system<NavSystem>();
+        ASSERT_TRUE(nav.hasMesh()) << name;
+        std::vector<GameObject*> spawns = spawnPoints(m);
+        ASSERT_FALSE(spawns.empty());
+        Vec3 first;
+        for (GameObject* s : spawns) {
+            NavMeshHit hit;
+            Vec3 p = s->transform().position();
+            ASSERT_TRUE(nav.samplePosition(p, 0.5f, hit)) << name << "/" << s->name();
+            EXPECT_NEAR(hit.position.y, p.y, 0.2f) << name << "/" << s->name();
+            if (s == spawns.front()) {
+                first = hit.position;
+                continue;
+            }
+            std::vector<Vec3> corners;
+            EXPECT_EQ(nav.calculatePath(first, hit.position, corners), NavMeshPathStatus::PathComplete)
+                << name << ": " << spawns.front()->name() << " to " << s->name();
+        }
     }
 }
 
