@@ -114,7 +114,8 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     void forEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true) const;
 
-    // Scenes. A load replaces the scene at step 9 (objects marked dontDestroyOnLoad stay).
+    // Scenes. A load replaces the scene at step 9 (objects marked dontDestroyOnLoad stay). Of
+    // several requests before that, the last wins; the loads it replaces end done and failed.
     const std::string& sceneName() const { return sceneName_; }
     bool loadScene(const std::string& name);
     std::shared_ptr<SceneLoad> loadSceneAsync(const std::string& name);

@@ -75,6 +75,13 @@ bool Engine::loadScene(const std::string& name) {
         log_.error("Scene '" + name + "' couldn't be loaded: no such scene");
         return false;
     }
+    // The last request wins. A load it replaces ends at once as failed, so that a routine
+    // waiting on it goes on instead of waiting for ever.
+    if (pendingScene_) {
+        log_.info("Scene '" + pendingScene_->scene + "' will not be loaded: '" + name +
+                  "' was asked for after it");
+        pendingScene_->failed = pendingScene_->isDone = true;
+    }
     pendingScene_ = std::make_shared<SceneLoad>();
     pendingScene_->scene = name;
     pendingSceneFrame_ = 0;

@@ -268,5 +268,68 @@ TEST_F(ContentTest, SceneLoadsReplaceTheSceneAtTheEndOfTheFrame) {
     EXPECT_FALSE(engine.loadScene("Missing"));
 }
 
+// Waits on a scene load from an object that survives it.
+class LoadWatcher : public Component {
+public:
+    bool finished = false;
+    Routine Watch(std::shared_ptr<SceneLoad> op) {
+        auto done = [op] { return op->isDone; };
+        co_await waitUntil(done);
+        finished = true;
+    }
+};
+
+TEST_F(ContentTest, ASupersededSceneLoadEndsAsDoneAndFailed) {
+    write("scenes/One.json", R"({"objects": [{"name": "OneThing"}]})");
+    write("scenes/Two.json", R"({"objects": [{"name": "TwoThing"}]})");
+    struct Request {
+        std::string scene;
+        bool async;
+    };
+    // Requests made in one frame; the last one names "One".
+    const std::vector<std::vector<Request>> cases = {
+        {{"Two", true}, {"One", true}},
+        {{"Two", true}, {"One", false}},
+        {{"Two", true}, {"Two", true}, {"One", true}},
+        {{"Two", false}, {"Two", true}, {"One", false}},
+    };
+    for (size_t ci = 0; ci < cases.size(); ++ci) {
+        SCOPED_TRACE("case " + std::to_string(ci));
+        ASSERT_TRUE(engine.loadScene("Two"));
+        engine.tick(0.02f);
+        GameObject* keeper = engine.createObject("Keeper");
+        keeper->dontDestroyOnLoad = true;
+        LoadWatcher* w = keeper->addComponent<LoadWatcher>();
+
+        std::vector<std::shared_ptr<SceneLoad>> ops;
+        for (const Request& r : cases[ci]) {
+            if (r.async)
+                ops.push_back(engine.loadSceneAsync(r.scene));
+            else
+                ASSERT_TRUE(engine.loadScene(r.scene));
+        }
+        const bool lastIsAsync = cases[ci].back().async;
+        const size_t superseded = ops.size() - (lastIsAsync ? 1 : 0);
+        for (size_t i = 0; i < superseded; ++i) {
+            EXPECT_TRUE(ops[i]->isDone) << "request " << i;
+            EXPECT_TRUE(ops[i]->failed) << "request " << i;
+        }
+        w->startRoutine(w->Watch(ops.front()));
+        for (int i = 0; i < 3; ++i)
+            engine.tick(0.02f);
+        EXPECT_TRUE(w->finished) << "a routine waiting on a superseded load goes on";
+        if (lastIsAsync) {
+            EXPECT_TRUE(ops.back()->isDone);
+            EXPECT_FALSE(ops.back()->failed);
+        }
+        EXPECT_EQ(engine.sceneName(), "One") << "the last request wins";
+        EXPECT_NE(engine.find("OneThing"), nullptr);
+        EXPECT_EQ(engine.find("TwoThing"), nullptr);
+        EXPECT_TRUE(engine.log().errors().empty());
+        engine.destroy(keeper);
+        engine.tick(0.02f);
+    }
+}
+
 } // namespace
 } // namespace brix
