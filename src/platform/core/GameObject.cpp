@@ -34,6 +34,19 @@ void GameObject::setActive(bool active) {
 
 void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_ || newParent == this) return;
+    // Only objects of the running scene move: a detached tree is owned by its builder, and a
+    // destroyed object is waiting to be freed.
+    auto outside = [](const GameObject* o) {
+        return o->destroyed_ ? "it is destroyed" : !o->attached_ ? "it is not in the scene" : nullptr;
+    };
+    if (const char* why = outside(this)) {
+        engine_->log().error("Cannot move '" + name_ + "': " + why);
+        return;
+    }
+    if (const char* why = newParent ? outside(newParent) : nullptr) {
+        engine_->log().error("Cannot move '" + name_ + "' under '" + newParent->name_ + "': " + why);
+        return;
+    }
     for (GameObject* p = newParent; p; p = p->parent_)
         if (p == this) return; // never make a cycle
     Vec3 pos = transform_.position();

@@ -48,6 +48,8 @@ public:
     size_t childCount() const { return children_.size(); }
     GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    // Within the running scene only: moving a detached or destroyed object, or moving one under
+    // such a parent, is refused with an error in the log.
     void setParent(GameObject* newParent, bool worldPositionStays = true);
     size_t siblingIndex() const;
     // For builders of detached trees (the content loader): appends a detached child.

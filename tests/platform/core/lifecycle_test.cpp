@@ -329,5 +329,64 @@ TEST(TransformTree, WorldValuesDeriveThroughParents) {
     EXPECT_EQ(c->parent(), nullptr);
 }
 
+TEST(TransformTree, ReparentingOutsideTheRunningSceneIsRefused) {
+    struct Case {
+        const char* what;
+        // Makes the object to move and the parent to move it under (`hold` keeps a detached tree).
+        std::function<std::pair<GameObject*, GameObject*>(Engine&, std::unique_ptr<GameObject>&)> make;
+    };
+    const Case cases[] = {
+        {"a detached object",
+         [](Engine& e, std::unique_ptr<GameObject>& hold) {
+             hold = e.makeDetached("loose");
+             return std::pair{hold.get(), e.createObject("p")};
+         }},
+        {"a detached child, to the scene's top",
+         [](Engine& e, std::unique_ptr<GameObject>& hold) {
+             hold = e.makeDetached("loose");
+             GameObject* child = hold->adoptDetachedChild(e.makeDetached("child"));
+             return std::pair{child, static_cast<GameObject*>(nullptr)};
+         }},
+        {"an object destroyed at once",
+         [](Engine& e, std::unique_ptr<GameObject>&) {
+             GameObject* o = e.createObject("gone", e.createObject("old"));
+             e.destroyImmediate(o);
+             return std::pair{o, e.createObject("p")};
+         }},
+        {"under a detached parent",
+         [](Engine& e, std::unique_ptr<GameObject>& hold) {
+             hold = e.makeDetached("loose");
+             return std::pair{e.createObject("o"), hold.get()};
+         }},
+        {"under a parent destroyed at once",
+         [](Engine& e, std::unique_ptr<GameObject>&) {
+             GameObject* p = e.createObject("p");
+             e.destroyImmediate(p);
+             return std::pair{e.createObject("o"), p};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        addRecorder(e, "r");
+        std::unique_ptr<GameObject> hold;
+        auto [obj, newParent] = c.make(e, hold);
+        GameObject* oldParent = obj->parent();
+        const size_t roots = e.roots().size();
+        const size_t children = newParent && !newParent->isDestroyed() ? newParent->childCount() : 0;
+        obj->setParent(newParent);
+        EXPECT_EQ(e.log().errors().size(), 1u);
+        EXPECT_TRUE(e.log().contains("Cannot move '"));
+        EXPECT_EQ(obj->parent(), oldParent);
+        EXPECT_EQ(e.roots().size(), roots);
+        if (newParent && !newParent->isDestroyed()) {
+            EXPECT_EQ(newParent->childCount(), children);
+        }
+        e.tick(0.02f);
+        e.tick(0.02f);
+        EXPECT_EQ(e.local<Trace>().count("r.update"), 2u);
+    }
+}
+
 } // namespace
 } // namespace brix::test
