@@ -70,15 +70,19 @@ void Engine::tick(float dt) {
 }
 
 void Engine::runFixedStep() {
+    // A fixed step reads the fixed clock: each of several steps in one frame sees its own time.
     time_.fixedTime += time_.fixedDeltaTime;
-    float saved = time_.deltaTime;
+    const double savedTime = time_.time;
+    const float savedDelta = time_.deltaTime;
+    time_.time = time_.fixedTime;
     time_.deltaTime = time_.fixedDeltaTime;
     time_.inFixedStep = true;
     dispatch(fixedList_, &Component::fixedUpdate);
     for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
         systems_[si]->physicsStep(*this, time_.fixedDeltaTime);
     time_.inFixedStep = false;
-    time_.deltaTime = saved;
+    time_.time = savedTime;
+    time_.deltaTime = savedDelta;
 }
 
 void Engine::runStarts() {

@@ -7,7 +7,8 @@
 //      (unless dispatch is paused);
 //   2. fixed steps: while the scaled-time accumulator holds a fixed step (0.02 s by default,
 //      at most maximumDeltaTime of catch-up): fixedUpdate of every started active component,
-//      then the systems' physicsStep (physics, then trigger/contact events);
+//      then the systems' physicsStep (physics, then trigger/contact events); time() reads the
+//      fixed clock meanwhile;
 //   3. start of every component that became active and has not started yet (components made
 //      during a start are started in the same step);
 //   4. update;

@@ -1,5 +1,6 @@
 // The frame clock of one client program. Game code reads time only from here, never from the
-// wall clock, so a match can be replayed. Inside fixedUpdate, deltaTime is the fixed step.
+// wall clock, so a match can be replayed. Inside fixedUpdate (and the physics step after it),
+// time is the fixed clock and deltaTime the fixed step.
 #pragma once
 
 #include <cstdint>
@@ -7,7 +8,7 @@
 namespace brix {
 
 struct Time {
-    double time = 0.0;         // scaled game time since start, seconds
+    double time = 0.0;         // scaled game time since start, seconds (fixedTime inside fixedUpdate)
     float deltaTime = 0.0f;    // scaled time of this frame (the fixed step inside fixedUpdate)
     double unscaledTime = 0.0; // real (simulated wall) time since start
     float unscaledDeltaTime = 0.0f;

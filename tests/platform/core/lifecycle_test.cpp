@@ -105,6 +105,25 @@ TEST(FrameOrder, DeltaTimeIsTheFixedStepInsideFixedUpdate) {
     EXPECT_FLOAT_EQ(p->frameDelta, 0.05f);
 }
 
+class ClockProbe : public Component {
+public:
+    std::vector<double> fixedTimes;
+    double frameTime = -1;
+    void fixedUpdate() override { fixedTimes.push_back(time().time); }
+    void update() override { frameTime = time().time; }
+};
+
+TEST(FrameOrder, TimeInsideFixedUpdateIsTheFixedClock) {
+    Engine e;
+    ClockProbe* p = e.createObject("p")->addComponent<ClockProbe>();
+    e.tick(0.01f); // starts; no fixed step yet
+    e.tick(0.05f); // three fixed steps, at 0.02, 0.04 and 0.06
+    ASSERT_EQ(p->fixedTimes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(p->fixedTimes[i], 0.02 * double(i + 1), 1e-6) << "step " << i;
+    EXPECT_NEAR(p->frameTime, 0.06, 1e-6) << "the frame reads the frame's time again";
+}
+
 TEST(Lifecycle, AwakeAndOnEnableAtCreationStartBeforeFirstUpdate) {
     Engine e;
     Trace& t = e.local<Trace>();
