@@ -41,7 +41,9 @@ void Engine::tick(float dt) {
     ++time_.frameCount;
     time_.unscaledDeltaTime = dt;
     time_.unscaledTime += dt;
-    float scaled = dt * time_.timeScale;
+    // One long frame advances game time by at most maximumDeltaTime, the same bound as the
+    // fixed steps' catch-up, so the frame clock and the fixed clock never drift apart.
+    const float scaled = std::min(dt * time_.timeScale, time_.maximumDeltaTime);
     time_.deltaTime = scaled;
     time_.time += scaled;
 
@@ -49,7 +51,7 @@ void Engine::tick(float dt) {
     for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
         systems_[si]->beginFrame(*this);
 
-    accumulator_ += std::min(scaled, time_.maximumDeltaTime);
+    accumulator_ += scaled;
     while (time_.fixedDeltaTime > 0.0f && accumulator_ + kTimeSlack >= time_.fixedDeltaTime) {
         accumulator_ -= time_.fixedDeltaTime;
         runFixedStep();

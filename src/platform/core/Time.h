@@ -15,7 +15,7 @@ struct Time {
     double fixedTime = 0.0; // scaled time of the last fixed step
     float fixedDeltaTime = 0.02f;
     float timeScale = 1.0f;
-    float maximumDeltaTime = 1.0f / 3.0f; // caps the fixed steps run in one long frame
+    float maximumDeltaTime = 1.0f / 3.0f; // caps the scaled time of one long frame (and its fixed steps)
     int64_t frameCount = 0;
     bool inFixedStep = false;
 

@@ -124,6 +124,27 @@ TEST(FrameOrder, TimeInsideFixedUpdateIsTheFixedClock) {
     EXPECT_NEAR(p->frameTime, 0.06, 1e-6) << "the frame reads the frame's time again";
 }
 
+TEST(FrameOrder, MaximumDeltaTimeCapsTheFrameClockLikeTheFixedSteps) {
+    Engine e;
+    ClockProbe* p = e.createObject("p")->addComponent<ClockProbe>();
+    e.tick(0.02f);
+    const double cap = e.time().maximumDeltaTime;
+    const double before = e.time().time;
+    e.tick(10.0f);
+    EXPECT_FLOAT_EQ(e.time().deltaTime, float(cap));
+    EXPECT_NEAR(e.time().time - before, cap, 1e-6);
+    EXPECT_FLOAT_EQ(e.time().unscaledDeltaTime, 10.0f) << "real time is not capped";
+    e.time().timeScale = 4.0f;
+    e.tick(0.25f); // one second of game time asked for, a third of it given
+    EXPECT_FLOAT_EQ(e.time().deltaTime, float(cap));
+    e.time().timeScale = 1.0f;
+    for (int i = 0; i < 50; ++i)
+        e.tick(0.02f);
+    // The two clocks stay together: the fixed clock is at most one step behind the frame's.
+    EXPECT_NEAR(e.time().time - e.time().fixedTime, 0.0, e.time().fixedDeltaTime + 1e-6);
+    EXPECT_NEAR(p->fixedTimes.back(), e.time().fixedTime, 1e-9);
+}
+
 TEST(Lifecycle, AwakeAndOnEnableAtCreationStartBeforeFirstUpdate) {
     Engine e;
     Trace& t = e.local<Trace>();
