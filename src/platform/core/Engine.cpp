@@ -173,6 +173,7 @@ GameObject* Engine::attach(std::unique_ptr<GameObject> tree, GameObject* parent)
     // The whole tree is in place before any hook runs, so awake sees its children.
     for (GameObject* o : all) {
         o->attached_ = true;
+        messages_.stampAttached(*o);
         o->activeInHierarchy_ = o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_);
     }
     std::vector<ObjectRef> refs(all.begin(), all.end());
@@ -189,6 +190,7 @@ void Engine::attachComponent(Component* c) {
     if (hooks & HookUpdate) updateList_.push_back(c);
     if (hooks & HookLateUpdate) lateList_.push_back(c);
     if (hooks & HookGui) guiList_.push_back(c);
+    messages_.add(c);
     ObjectRef owner(c->object_);
     if (!c->object_->activeInHierarchy_) return;
     if (!c->awoken_) {
@@ -258,6 +260,7 @@ void Engine::deliverDeactivation(GameObject* root) {
 }
 
 std::unique_ptr<GameObject> Engine::takeOut(GameObject* obj) {
+    messages_.treeWillShrink(roots_);
     auto& list = obj->parent_ ? obj->parent_->children_ : roots_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() != obj) continue;
@@ -300,6 +303,8 @@ void Engine::destroyNow(GameObject* obj) {
     std::vector<GameObject*> all;
     obj->collectSubtree(all);
     bool wasAttached = obj->attached_;
+    // While the subtree's handles still answer (see takeOut).
+    if (wasAttached) messages_.treeWillShrink(roots_);
     for (GameObject* o : all)
         o->destroyed_ = true;
     if (wasAttached) {
@@ -322,6 +327,7 @@ void Engine::destroyNow(GameObject* obj) {
     for (GameObject* o : all) {
         for (const auto& c : o->components_) {
             c->destroyed_ = true;
+            if (c->attached_) messages_.remove(c.get());
             componentTable_.remove(c->handleIndex_);
         }
         objectTable_.remove(o->handleIndex_);
@@ -337,6 +343,7 @@ void Engine::destroyComponentNow(Component* c) {
     routines_.stopOwned(c);
     c->destroyed_ = true;
     if (c->awoken_) c->onDestroy();
+    if (c->attached_) messages_.remove(c);
     componentTable_.remove(c->handleIndex_);
     auto& list = c->object_->components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -384,6 +391,7 @@ void Engine::compact() {
         std::erase_if(startQueue_, dead);
         listsDirty_ = false;
     }
+    messages_.compact();
     componentGraveyard_.clear();
     graveyard_.clear();
 }

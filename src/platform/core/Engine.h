@@ -29,6 +29,7 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/HandleTable.h"
 #include "platform/core/Log.h"
+#include "platform/core/MessageIndex.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
@@ -124,7 +125,8 @@ public:
     std::shared_ptr<SceneLoad> loadSceneAsync(const std::string& name);
     bool sceneLoadPending() const { return pendingScene_ != nullptr; }
 
-    // A named message to every active object of the scene (service callbacks use this).
+    // A named message to every active object of the scene (service callbacks use this); only the
+    // objects with a receiver for it are visited.
     void broadcastAll(const std::string& name, const Value& arg = {});
 
     // Application services.
@@ -174,6 +176,7 @@ private:
     HandleTable objectTable_, componentTable_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> fixedList_, updateList_, lateList_, guiList_, startQueue_;
+    MessageIndex messages_;
     std::vector<ObjectRef> pendingDestroy_;
     std::vector<ComponentRefBase> pendingDestroyComponents_;
     struct Delayed {

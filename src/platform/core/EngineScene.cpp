@@ -65,7 +65,7 @@ void Engine::forEachObject(const std::function<void(GameObject&)>& fn, bool incl
 }
 
 void Engine::broadcastAll(const std::string& name, const Value& arg) {
-    forEachObject([&](GameObject& o) { o.deliver(name, arg); }, false);
+    messages_.broadcast(name, arg, nullptr);
 }
 
 // ---------------------------------------------------------------- scenes

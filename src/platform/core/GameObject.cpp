@@ -141,12 +141,8 @@ bool GameObject::sendMessageUpwards(const std::string& name, const Value& arg, M
 }
 
 bool GameObject::broadcastMessage(const std::string& name, const Value& arg, MessageOptions opt) {
-    std::vector<GameObject*> all;
-    collectSubtree(all);
-    std::vector<ObjectRef> refs(all.begin(), all.end());
-    int n = 0;
-    for (ObjectRef& r : refs)
-        if (r && r->activeInHierarchy_) n += r->deliver(name, arg);
+    // A detached tree has no receivers yet: nothing of it is active.
+    int n = attached_ ? engine_->messages_.broadcast(name, arg, this) : 0;
     if (n == 0 && opt == MessageOptions::RequireReceiver)
         engine_->log().error("BroadcastMessage " + name + " has no receiver on '" + name_ + "'");
     return n > 0;

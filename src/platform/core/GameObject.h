@@ -85,6 +85,7 @@ public:
 
 private:
     friend class Engine;
+    friend class MessageIndex;
     friend class ObjectRef;
     friend class Transform;
 
@@ -101,6 +102,7 @@ private:
     bool destroyed_ = false;
     bool attached_ = false;
     uint64_t instanceId_ = 0;
+    uint64_t attachSerial_ = 0; // order of joining the scene (see MessageIndex)
     uint32_t handleIndex_ = 0, handleGeneration_ = 0;
     Transform transform_;
     GameObject* parent_ = nullptr;
