@@ -27,7 +27,11 @@ Engine::~Engine() {
     compact();
     systems_.clear();
     systemsByType_.clear();
-    locals_.clear();
+    // One at a time, so that a slot's destructor that asks for another slot finds a sound table.
+    while (!locals_.empty()) {
+        std::unique_ptr<LocalBase> last = std::move(locals_.back());
+        locals_.pop_back();
+    }
 }
 
 void Engine::setPrefs(std::unique_ptr<PrefsStore> store) {

@@ -34,13 +34,13 @@
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
+#include "platform/core/TypeSlot.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefsStore.h"
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
@@ -192,8 +192,8 @@ private:
     std::shared_ptr<SceneLoad> pendingScene_;
     int64_t pendingSceneFrame_ = 0;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
-    std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
-    std::unordered_map<std::type_index, std::unique_ptr<LocalBase>> locals_;
+    std::vector<EngineSystem*> systemsByType_;       // by detail::typeSlot<T>()
+    std::vector<std::unique_ptr<LocalBase>> locals_; // by detail::typeSlot<T>()
     double accumulator_ = 0.0;
     uint64_t nextInstanceId_ = 1;
     bool quitRequested_ = false;
@@ -203,26 +203,33 @@ private:
 // ---- templates ----
 
 template <class T> T& Engine::local() {
-    auto it = locals_.find(typeid(T));
-    if (it == locals_.end()) it = locals_.emplace(typeid(T), std::make_unique<LocalBox<T>>()).first;
-    return static_cast<LocalBox<T>*>(it->second.get())->value;
+    const uint32_t slot = detail::typeSlot<T>();
+    if (slot >= locals_.size() || !locals_[slot]) {
+        auto box = std::make_unique<LocalBox<T>>();
+        if (slot >= locals_.size()) locals_.resize(slot + 1);
+        locals_[slot] = std::move(box);
+    }
+    return static_cast<LocalBox<T>*>(locals_[slot].get())->value;
 }
 
 template <class T> T* Engine::findLocal() {
-    auto it = locals_.find(typeid(T));
-    return it == locals_.end() ? nullptr : &static_cast<LocalBox<T>*>(it->second.get())->value;
+    const uint32_t slot = detail::typeSlot<T>();
+    LocalBase* box = slot < locals_.size() ? locals_[slot].get() : nullptr;
+    return box ? &static_cast<LocalBox<T>*>(box)->value : nullptr;
 }
 
 template <class T> T& Engine::addSystem(std::unique_ptr<T> s) {
     T& ref = *s;
-    systemsByType_[typeid(T)] = s.get();
+    const uint32_t slot = detail::typeSlot<T>();
+    if (slot >= systemsByType_.size()) systemsByType_.resize(slot + 1, nullptr);
+    systemsByType_[slot] = s.get();
     systems_.push_back(std::move(s));
     return ref;
 }
 
 template <class T> T* Engine::system() {
-    auto it = systemsByType_.find(typeid(T));
-    return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    const uint32_t slot = detail::typeSlot<T>();
+    return slot < systemsByType_.size() ? static_cast<T*>(systemsByType_[slot]) : nullptr;
 }
 
 template <class T> T* Engine::findObjectOfType(bool includeInactive) const {

@@ -346,6 +346,30 @@ TEST(Locals, EachEngineHasItsOwn) {
     EXPECT_EQ(b.findLocal<Trace>(), nullptr);
 }
 
+template <int N> struct Slot { int value = N; };
+template <int N> struct NumberedSystem : EngineSystem {};
+
+TEST(Locals, SlotsAndSystemsOfManyTypesStayApart) {
+    Engine a, b;
+    a.local<Slot<1>>().value = 10;
+    b.local<Slot<2>>().value = 20;
+    a.local<Slot<3>>().value = 30; // a slot number b has never used
+    EXPECT_EQ(a.findLocal<Slot<2>>(), nullptr) << "asked for in another engine only";
+    EXPECT_EQ(b.findLocal<Slot<3>>(), nullptr);
+    EXPECT_EQ(b.local<Slot<1>>().value, 1) << "made fresh in each engine";
+    EXPECT_EQ(a.local<Slot<1>>().value, 10);
+    EXPECT_EQ(a.local<Slot<3>>().value, 30);
+    ASSERT_NE(b.findLocal<Slot<2>>(), nullptr);
+    EXPECT_EQ(b.findLocal<Slot<2>>()->value, 20);
+
+    auto& s1 = a.addSystem(std::make_unique<NumberedSystem<1>>());
+    b.addSystem(std::make_unique<NumberedSystem<2>>());
+    EXPECT_EQ(a.system<NumberedSystem<1>>(), &s1);
+    EXPECT_EQ(a.system<NumberedSystem<2>>(), nullptr);
+    EXPECT_EQ(b.system<NumberedSystem<1>>(), nullptr);
+    EXPECT_EQ(a.system<NumberedSystem<3>>(), nullptr) << "a type never added anywhere";
+}
+
 TEST(TransformTree, WorldValuesDeriveThroughParents) {
     Engine e;
     GameObject* p = e.createObject("p");
