@@ -35,12 +35,22 @@ Engine::~Engine() {
 }
 
 void Engine::setPrefs(std::unique_ptr<PrefsStore> store) {
-    if (store) prefs_ = std::move(store);
+    if (!store) return;
+    // A store swapped during a frame: the old one commits what the frame wrote to it so far.
+    if (inTick_) {
+        prefs_->endBatch();
+        store->beginBatch();
+    }
+    prefs_ = std::move(store);
 }
 
 // ---------------------------------------------------------------- frame
 
 void Engine::tick(float dt) {
+    // The settings a frame writes are committed together when it ends: one transaction, durable and
+    // atomic before tick returns. A fresh profile's first-run defaults cost one sync, not one each.
+    prefs_->beginBatch();
+    inTick_ = true;
     if (dt < 0.0f) dt = 0.0f;
     ++time_.frameCount;
     time_.unscaledDeltaTime = dt;
@@ -73,6 +83,8 @@ void Engine::tick(float dt) {
     performSceneLoad();
     for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
         systems_[si]->endFrame(*this);
+    inTick_ = false;
+    prefs_->endBatch();
 }
 
 void Engine::runFixedStep() {

@@ -17,7 +17,8 @@
 //   7. the GUI pass (systems' beforeGui, then onGUI);
 //   8. routines waiting for the end of the frame;
 //   9. deferred and delayed destruction, then a pending scene load;
-//  10. systems' endFrame: outgoing state streams when their send interval is due.
+//  10. systems' endFrame: outgoing state streams when their send interval is due;
+//  11. the settings written during the frame are committed, together (one batch of the store).
 // Components made during a step get their first update after their start, in a later step.
 // Lists are never changed while they are walked: additions wait for the next pass, removals
 // are flags until step 9.
@@ -198,6 +199,7 @@ private:
     uint64_t nextInstanceId_ = 1;
     bool quitRequested_ = false;
     bool shuttingDown_ = false;
+    bool inTick_ = false;
 };
 
 // ---- templates ----
