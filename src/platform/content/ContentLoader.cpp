@@ -1,24 +1,14 @@
 #include "platform/content/ContentLoader.h"
 
+#include "platform/content/ContentFile.h"
 #include "platform/core/Engine.h"
-
-#include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <sstream>
 
 namespace brix {
 
 using nlohmann::json;
 
-struct ContentLoader::File {
-    json root;
-    std::string label;
-};
-
 namespace {
 
-constexpr int kMaxJsonDepth = 64;
 constexpr int kMaxTemplateNesting = 16;
 
 const char* const kObjectKeys[] = {
@@ -269,8 +259,9 @@ private:
     bool resolving_ = false;
 };
 
-ContentLoader::ContentLoader(std::filesystem::path dataDir, const ComponentRegistry& registry)
-    : dataDir_(std::move(dataDir)), registry_(registry) {}
+ContentLoader::ContentLoader(std::filesystem::path dataDir, const ComponentRegistry& registry,
+                             ContentCache& cache)
+    : dataDir_(std::move(dataDir)), registry_(registry), shared_(cache) {}
 
 ContentLoader::~ContentLoader() = default;
 
@@ -292,24 +283,6 @@ bool ContentLoader::isSafeName(const std::string& name) {
     return partOk(part);
 }
 
-std::shared_ptr<const ContentLoader::File>
-ContentLoader::parse(const std::string& text, const std::string& label, std::string& error) {
-    auto file = std::make_shared<File>();
-    file->label = label;
-    try {
-        // Nesting is bounded so that hostile data cannot exhaust the stack.
-        json::parser_callback_t guard = [](int depth, json::parse_event_t, json&) {
-            if (depth > kMaxJsonDepth) throw std::runtime_error("nesting deeper than 64 levels");
-            return true;
-        };
-        file->root = json::parse(text, guard);
-    } catch (const std::exception& e) {
-        error = label + ": malformed JSON: " + e.what();
-        return nullptr;
-    }
-    return file;
-}
-
 std::shared_ptr<const ContentLoader::File> ContentLoader::load(const std::string& kind,
                                                                const std::string& name, std::string& error) {
     std::string key = kind + "/" + name;
@@ -320,16 +293,12 @@ std::shared_ptr<const ContentLoader::File> ContentLoader::load(const std::string
         return nullptr;
     }
     std::filesystem::path p = dataDir_ / kind / (name + ".json");
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
+    if (!std::filesystem::is_regular_file(p)) {
         error = "no " + std::string(kind == "scenes" ? "scene" : "template") + " '" + name + "' (" +
                 p.string() + ")";
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string label = "data/" + kind + "/" + name + ".json";
-    auto file = parse(ss.str(), label, error);
+    auto file = shared_.get(p, "data/" + kind + "/" + name + ".json", error);
     if (file) cache_[key] = file;
     return file;
 }
@@ -363,7 +332,7 @@ bool ContentLoader::buildScene(Engine& engine, const std::string& name,
 
 bool ContentLoader::buildSceneText(Engine& engine, const std::string& text, const std::string& label,
                                    std::vector<std::unique_ptr<GameObject>>& roots, std::string& error) {
-    auto file = parse(text, label, error);
+    auto file = ContentFile::parse(text, label, error);
     if (!file) return false;
     return buildSceneFile(engine, *file, roots, error);
 }
@@ -420,7 +389,7 @@ bool ContentLoader::addTemplateText(const std::string& path, const std::string& 
         error = "invalid resource path '" + path + "'";
         return false;
     }
-    auto file = parse(text, "template '" + path + "'", error);
+    auto file = ContentFile::parse(text, "template '" + path + "'", error);
     if (!file) return false;
     cache_["resources/" + path] = file;
     return true;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace brix {
 namespace {
@@ -266,6 +267,64 @@ TEST_F(ContentTest, SceneLoadsReplaceTheSceneAtTheEndOfTheFrame) {
     ASSERT_EQ(engine.log().errors().size(), 1u);
     EXPECT_NE(engine.log().errors()[0].find("unknown component type 'Nope'"), std::string::npos);
     EXPECT_FALSE(engine.loadScene("Missing"));
+}
+
+// Client programs share parsed files: each file is parsed once for all of them, and each builds
+// its own objects from it.
+TEST_F(ContentTest, ParsedFilesAreSharedByEveryLoader) {
+    write("scenes/One.json", R"({"objects": [{"name": "Box", "template": "Props/Crate"}]})");
+    ContentCache cache;
+    Engine a, b;
+    a.setResources(std::make_unique<ContentLoader>(dir, registry(), cache));
+    b.setResources(std::make_unique<ContentLoader>(dir, registry(), cache));
+    for (Engine* e : {&a, &b}) {
+        ASSERT_TRUE(e->loadScene("One"));
+        e->tick(0.02f);
+        ASSERT_NE(e->instantiate("Props/Crate"), nullptr);
+    }
+    EXPECT_EQ(cache.parses(), 2u) << "one scene and one template, for both clients";
+    a.find("Box")->getComponent<Target>()->hits = 9;
+    EXPECT_EQ(b.find("Box")->getComponent<Target>()->hits, 3) << "each client has its own objects";
+
+    // A file changed on disk is parsed anew for a loader that has not read it yet.
+    write("resources/Props/Crate.json",
+          R"({"name": "Crate", "components": [{"type": "Target", "hits": 40}]})");
+    Engine c;
+    c.setResources(std::make_unique<ContentLoader>(dir, registry(), cache));
+    GameObject* crate = c.instantiate("Props/Crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->getComponent<Target>()->hits, 40);
+    EXPECT_EQ(cache.parses(), 3u);
+
+    // A file that does not parse is not kept: every load reports it.
+    write("resources/Props/Bad.json", "{ not json");
+    for (Engine* e : {&a, &b})
+        EXPECT_EQ(e->instantiate("Props/Bad"), nullptr);
+    EXPECT_EQ(cache.parses(), 5u);
+    EXPECT_TRUE(a.log().contains("data/resources/Props/Bad.json: malformed JSON"));
+    EXPECT_TRUE(b.log().contains("data/resources/Props/Bad.json: malformed JSON"));
+}
+
+TEST_F(ContentTest, ClientProgramsOnSeveralThreadsReadTheSharedFilesTogether) {
+    ContentCache cache;
+    constexpr int kThreads = 8, kEach = 50;
+    std::vector<int> hits(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            Engine e;
+            e.setResources(std::make_unique<ContentLoader>(dir, registry(), cache));
+            for (int i = 0; i < kEach; ++i)
+                if (GameObject* o = e.instantiate("Props/Crate"))
+                    hits[size_t(t)] += o->getComponent<Target>()->hits;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(hits[size_t(t)], 3 * kEach) << "thread " << t;
+    EXPECT_GE(cache.parses(), 1u);
+    EXPECT_LE(cache.parses(), uint64_t(kThreads))
+        << "at most one parse for each thread that missed it at once";
 }
 
 // Waits on a scene load from an object that survives it.
