@@ -2,6 +2,7 @@
 
 #include "platform/content/ContentFile.h"
 #include "platform/core/Engine.h"
+#include "platform/core/FieldJson.h"
 
 namespace brix {
 
@@ -186,7 +187,7 @@ private:
             auto it = node.find(key);
             if (it == node.end()) return false;
             names_ = {key};
-            bool ok = fields::readFloats(FieldValue(&*it), &out.x, 3, 3, *this);
+            bool ok = fields::readFloats(detail::FieldJson::wrap(*it), &out.x, 3, 3, *this);
             names_.clear();
             return ok;
         };
@@ -231,7 +232,7 @@ private:
             if (!f)
                 fail("unknown field '" + key + "'");
             else
-                f->read(*comp, FieldValue(&*it), *this);
+                f->read(*comp, detail::FieldJson::wrap(*it), *this);
             names_.clear();
         }
         component_.clear();
