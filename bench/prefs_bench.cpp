@@ -1,7 +1,7 @@
 // Costs of the settings store: a cached read (the game reads some keys every frame) against the
 // in-memory store, and a durable write (a commit to the write-ahead log and one fsync), against a
-// batch of writes in one commit and a write that changes nothing. Runs in a temporary folder on the temp file
-// system: the write figure is that disk's fsync cost.
+// batch of writes in one commit and a write that changes nothing. Runs in a temporary folder on
+// the temp file system: the write figure is that disk's fsync cost.
 
 #include "platform/prefs/MemoryPrefsStore.h"
 #include "platform/prefs/SqlitePrefsStore.h"

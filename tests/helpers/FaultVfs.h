@@ -1,9 +1,10 @@
 // FaultVfs: an SQLite VFS for tests that wraps the default one, counts the writes and syncs that
 // reach the disk, tells a callback about each, and makes them (or reads) fail on demand (disk
 // full, fsync error, read error). A SqlitePrefsStore opened with Options{vfs = name()} runs
-// through it. The settings store tests use it, and prefs_writer reports its I/O through it so that its killer
-// can stop it between any two writes. Registered for the object's lifetime; every store using it must be
-// closed first. Header-only, so that each helper program (one source file each) can include it.
+// through it. The settings store tests use it, and prefs_writer reports its I/O through it so
+// that its killer can stop it between any two writes. Registered for the object's lifetime; every
+// store using it must be closed first. Header-only, so that each helper program (one source file
+// each) can include it.
 #pragma once
 
 #include <sqlite3.h>

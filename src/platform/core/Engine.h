@@ -6,9 +6,9 @@
 //   1. systems' beginFrame: network traffic received since the last frame is delivered
 //      (unless dispatch is paused);
 //   2. fixed steps: while the scaled-time accumulator holds a fixed step (0.02 s by default;
-//      a frame's scaled time, and so its catch-up, is at most maximumDeltaTime): fixedUpdate of every started
-//      active component, then the systems' physicsStep (physics, then trigger/contact events); time() reads
-//      the fixed clock meanwhile;
+//      a frame's scaled time, and so its catch-up, is at most maximumDeltaTime): fixedUpdate of
+//      every started active component, then the systems' physicsStep (physics, then
+//      trigger/contact events); time() reads the fixed clock meanwhile;
 //   3. start of every component that became active and has not started yet (components made
 //      during a start are started in the same step);
 //   4. update;
