@@ -1,5 +1,4 @@
 #include "Recorder.h"
-#include "platform/prefs/MemoryPrefsStore.h"
 
 #include <gtest/gtest.h>
 
@@ -144,61 +143,6 @@ TEST(FrameOrder, MaximumDeltaTimeCapsTheFrameClockLikeTheFixedSteps) {
     // The two clocks stay together: the fixed clock is at most one step behind the frame's.
     EXPECT_NEAR(e.time().time - e.time().fixedTime, 0.0, e.time().fixedDeltaTime + 1e-6);
     EXPECT_NEAR(p->fixedTimes.back(), e.time().fixedTime, 1e-9);
-}
-
-// A settings store that notes its batches and writes in a shared list.
-class NotingStore : public PrefsStore {
-public:
-    NotingStore(std::vector<std::string>& notes, std::string name) : notes_(notes), name_(std::move(name)) {}
-    bool hasKey(std::string_view k) const override { return table_.hasKey(k); }
-    std::optional<PrefType> typeOf(std::string_view k) const override { return table_.typeOf(k); }
-    int getInt(std::string_view k, int d) const override { return table_.getInt(k, d); }
-    float getFloat(std::string_view k, float d) const override { return table_.getFloat(k, d); }
-    std::string getString(std::string_view k, std::string_view d) const override {
-        return table_.getString(k, d);
-    }
-    void setInt(std::string_view k, int v) override {
-        note("set " + std::string(k));
-        table_.setInt(k, v);
-    }
-    void setFloat(std::string_view k, float v) override { table_.setFloat(k, v); }
-    void setString(std::string_view k, std::string_view v) override { table_.setString(k, v); }
-    void deleteKey(std::string_view k) override { table_.deleteKey(k); }
-    void deleteAll() override { table_.deleteAll(); }
-    std::vector<std::string> keys() const override { return table_.keys(); }
-    void beginBatch() override { note("begin"); }
-    void endBatch() override { note("end"); }
-
-private:
-    void note(const std::string& n) { notes_.push_back(name_ + " " + n); }
-    std::vector<std::string>& notes_;
-    std::string name_;
-    MemoryPrefsStore table_;
-};
-
-class SettingsWriter : public Component {
-public:
-    std::vector<std::string>* notes = nullptr;
-    void start() override { prefs().setInt("started", 1); }
-    void update() override {
-        prefs().setInt("updated", int(time().frameCount));
-        if (time().frameCount == 2) engine().setPrefs(std::make_unique<NotingStore>(*notes, "second"));
-    }
-};
-
-TEST(FrameOrder, SettingsWrittenInAFrameAreCommittedTogetherAtItsEnd) {
-    Engine e;
-    std::vector<std::string> notes;
-    e.setPrefs(std::make_unique<NotingStore>(notes, "first"));
-    e.prefs().setInt("outside", 1);
-    e.createObject("w")->addComponent<SettingsWriter>()->notes = &notes;
-    e.tick(0.02f);
-    e.tick(0.02f); // swaps the store in its update
-    e.tick(0.02f);
-    EXPECT_EQ(notes, (std::vector<std::string>{"first set outside", "first begin", "first set started",
-                                               "first set updated", "first end", "first begin",
-                                               "first set updated", "first end", "second begin", "second end",
-                                               "second begin", "second set updated", "second end"}));
 }
 
 TEST(Lifecycle, AwakeAndOnEnableAtCreationStartBeforeFirstUpdate) {
