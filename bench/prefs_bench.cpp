@@ -1,7 +1,7 @@
 // Costs of the settings store: a cached read (the game reads some keys every frame) against the
 // in-memory store, and a durable write (a commit to the write-ahead log and one fsync), against a
-// write that changes nothing. Runs in a temporary folder on the temp file system: the write figure
-// is that disk's fsync cost.
+// batch of writes in one commit and a write that changes nothing. Runs in a temporary folder on
+// the temp file system: the write figure is that disk's fsync cost.
 
 #include "platform/prefs/MemoryPrefsStore.h"
 #include "platform/prefs/SqlitePrefsStore.h"
@@ -87,6 +87,20 @@ void BM_SqliteDurableSetString(benchmark::State& state) {
         p.store().setString("BRIXMOOR v2PlayerName", "Player (" + std::to_string(++v) + ")");
 }
 BENCHMARK(BM_SqliteDurableSetString)->Unit(benchmark::kMicrosecond);
+
+// Ten changed keys in one batch: one transaction and one fsync for all of them (a fresh profile's
+// first-run defaults, a match's counters at its end). Compare with ten BM_SqliteDurableSetInt.
+void BM_SqliteBatchOf10SetInt(benchmark::State& state) {
+    BenchProfile p;
+    int v = 0;
+    for (auto _ : state) {
+        brix::PrefsStore::Batch batch(p.store());
+        ++v;
+        for (int i = 0; i < 10; ++i)
+            p.store().setInt("BRIXMOOR v2key" + std::to_string(i), v);
+    }
+}
+BENCHMARK(BM_SqliteBatchOf10SetInt)->Unit(benchmark::kMicrosecond);
 
 // Setting the value a key already holds: no transaction at all.
 void BM_SqliteUnchangedSetFloat(benchmark::State& state) {

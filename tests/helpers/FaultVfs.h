@@ -1,9 +1,10 @@
 // FaultVfs: an SQLite VFS for tests that wraps the default one, counts the writes and syncs that
-// reach the disk, tells a callback about each, and makes them fail on demand (disk full, fsync
-// error). A SqlitePrefsStore opened with Options{vfs = name()} runs through it. The settings store
-// tests use it, and prefs_writer reports its I/O through it so that its killer can stop it between
-// any two writes. Registered for the object's lifetime; every store using it must be closed first.
-// Header-only, so that each helper program (one source file each) can include it.
+// reach the disk, tells a callback about each, and makes them (or reads) fail on demand (disk
+// full, fsync error, read error). A SqlitePrefsStore opened with Options{vfs = name()} runs
+// through it. The settings store tests use it, and prefs_writer reports its I/O through it so
+// that its killer can stop it between any two writes. Registered for the object's lifetime; every
+// store using it must be closed first. Header-only, so that each helper program (one source file
+// each) can include it.
 #pragma once
 
 #include <sqlite3.h>
@@ -27,7 +28,9 @@ public:
     void failWrites(int code) { state_.writeError = code; }
     // SQLite result code every sync returns from now on, without syncing (0: syncs go through).
     void failSyncs(int code) { state_.syncError = code; }
-    void heal() { state_.writeError = state_.syncError = 0; }
+    // SQLite result code every read returns from now on (0: reads go through).
+    void failReads(int code) { state_.readError = code; }
+    void heal() { state_.writeError = state_.syncError = state_.readError = 0; }
 
     int writes() const { return state_.writes; }
     int syncs() const { return state_.syncs; }
@@ -37,6 +40,7 @@ public:
     struct State {
         sqlite3_vfs* real = nullptr;
         int writeError = 0;
+        int readError = 0;
         int syncError = 0;
         int writes = 0;
         int syncs = 0;
@@ -78,6 +82,7 @@ inline int fileClose(sqlite3_file* f) {
     return methodsOf(f)->xClose(realOf(f));
 }
 inline int fileRead(sqlite3_file* f, void* buf, int n, sqlite3_int64 off) {
+    if (int e = faultOf(f)->state->readError) return e;
     return methodsOf(f)->xRead(realOf(f), buf, n, off);
 }
 inline int fileWrite(sqlite3_file* f, const void* buf, int n, sqlite3_int64 off) {

@@ -1,24 +1,15 @@
 #include "platform/content/ContentLoader.h"
 
+#include "platform/content/ContentFile.h"
 #include "platform/core/Engine.h"
-
-#include <nlohmann/json.hpp>
-
-#include <fstream>
-#include <sstream>
+#include "platform/core/FieldJson.h"
 
 namespace brix {
 
 using nlohmann::json;
 
-struct ContentLoader::File {
-    json root;
-    std::string label;
-};
-
 namespace {
 
-constexpr int kMaxJsonDepth = 64;
 constexpr int kMaxTemplateNesting = 16;
 
 const char* const kObjectKeys[] = {
@@ -200,7 +191,7 @@ private:
             auto it = node.find(key);
             if (it == node.end()) return false;
             names_ = {key};
-            bool ok = fields::readFloats(FieldValue(&*it), &out.x, 3, 3, *this);
+            bool ok = fields::readFloats(detail::FieldJson::wrap(*it), &out.x, 3, 3, *this);
             names_.clear();
             return ok;
         };
@@ -245,7 +236,7 @@ private:
             if (!f)
                 fail("unknown field '" + key + "'");
             else
-                f->read(*comp, FieldValue(&*it), *this);
+                f->read(*comp, detail::FieldJson::wrap(*it), *this);
             names_.clear();
         }
         component_.clear();
@@ -273,8 +264,9 @@ private:
     bool resolving_ = false;
 };
 
-ContentLoader::ContentLoader(std::filesystem::path dataDir, const ComponentRegistry& registry)
-    : dataDir_(std::move(dataDir)), registry_(registry) {}
+ContentLoader::ContentLoader(std::filesystem::path dataDir, const ComponentRegistry& registry,
+                             ContentCache& cache)
+    : dataDir_(std::move(dataDir)), registry_(registry), shared_(cache) {}
 
 ContentLoader::~ContentLoader() = default;
 
@@ -296,24 +288,6 @@ bool ContentLoader::isSafeName(const std::string& name) {
     return partOk(part);
 }
 
-std::shared_ptr<const ContentLoader::File>
-ContentLoader::parse(const std::string& text, const std::string& label, std::string& error) {
-    auto file = std::make_shared<File>();
-    file->label = label;
-    try {
-        // Nesting is bounded so that hostile data cannot exhaust the stack.
-        json::parser_callback_t guard = [](int depth, json::parse_event_t, json&) {
-            if (depth > kMaxJsonDepth) throw std::runtime_error("nesting deeper than 64 levels");
-            return true;
-        };
-        file->root = json::parse(text, guard);
-    } catch (const std::exception& e) {
-        error = label + ": malformed JSON: " + e.what();
-        return nullptr;
-    }
-    return file;
-}
-
 std::shared_ptr<const ContentLoader::File> ContentLoader::load(const std::string& kind,
                                                                const std::string& name, std::string& error) {
     std::string key = kind + "/" + name;
@@ -324,16 +298,12 @@ std::shared_ptr<const ContentLoader::File> ContentLoader::load(const std::string
         return nullptr;
     }
     std::filesystem::path p = dataDir_ / kind / (name + ".json");
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
+    if (!std::filesystem::is_regular_file(p)) {
         error = "no " + std::string(kind == "scenes" ? "scene" : "template") + " '" + name + "' (" +
                 p.string() + ")";
         return nullptr;
     }
-    std::ostringstream ss;
-    ss << in.rdbuf();
-    std::string label = "data/" + kind + "/" + name + ".json";
-    auto file = parse(ss.str(), label, error);
+    auto file = shared_.get(p, "data/" + kind + "/" + name + ".json", error);
     if (file) cache_[key] = file;
     return file;
 }
@@ -367,7 +337,7 @@ bool ContentLoader::buildScene(Engine& engine, const std::string& name,
 
 bool ContentLoader::buildSceneText(Engine& engine, const std::string& text, const std::string& label,
                                    std::vector<std::unique_ptr<GameObject>>& roots, std::string& error) {
-    auto file = parse(text, label, error);
+    auto file = ContentFile::parse(text, label, error);
     if (!file) return false;
     return buildSceneFile(engine, *file, roots, error);
 }
@@ -473,7 +443,7 @@ std::shared_ptr<const void> ContentLoader::loadAsset(const std::string& path, co
             return nullptr;
         }
     AssetContext ctx(file->label);
-    std::shared_ptr<const void> value = kind.read(FieldValue(&*member), path, ctx);
+    std::shared_ptr<const void> value = kind.read(detail::FieldJson::wrap(*member), path, ctx);
     if (!ctx.errors().empty() || !value) {
         error = ctx.errors().empty() ? file->label + ": bad " + kind.name : joinErrors(ctx.errors());
         return nullptr;
@@ -487,7 +457,7 @@ bool ContentLoader::addTemplateText(const std::string& path, const std::string& 
         error = "invalid resource path '" + path + "'";
         return false;
     }
-    auto file = parse(text, "template '" + path + "'", error);
+    auto file = ContentFile::parse(text, "template '" + path + "'", error);
     if (!file) return false;
     cache_["resources/" + path] = file;
     std::erase_if(assets_, [&](const auto& a) { return a.first.substr(a.first.find('/') + 1) == path; });

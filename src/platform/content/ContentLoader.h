@@ -4,15 +4,16 @@
 // and components whose fields are set from the data; references to objects are paths resolved
 // once the whole tree exists. Bad input builds nothing and yields one clear error naming the
 // file, the object path and the field. Names coming from outside (a room's map name) are
-// checked before they become file paths. One loader per client program; it caches parsed files.
-// Data resources (textures, sounds, clips) share the resources folder: a file whose one member
-// names its kind ({"texture": {...}}), read once and shared.
+// checked before they become file paths. One loader per client program; the parsed files come
+// from a content cache that every loader of the process shares (ContentCache), so a file is parsed
+// once however many client programs load it. Data resources (textures, sounds, clips) share the
+// resources folder: a file whose one member names its kind ({"texture": {...}}), decoded once per
+// loader.
 #pragma once
 
+#include "platform/content/ContentCache.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Resources.h"
-
-#include <nlohmann/json_fwd.hpp>
 
 #include <filesystem>
 #include <map>
@@ -24,7 +25,8 @@ namespace brix {
 
 class ContentLoader : public Resources {
 public:
-    ContentLoader(std::filesystem::path dataDir, const ComponentRegistry& registry);
+    ContentLoader(std::filesystem::path dataDir, const ComponentRegistry& registry,
+                  ContentCache& cache = ContentCache::shared());
     ~ContentLoader() override;
 
     bool hasScene(const std::string& name) override;
@@ -49,9 +51,8 @@ public:
     const std::filesystem::path& dataDir() const { return dataDir_; }
 
 private:
-    struct File;
+    using File = ContentFile;
     std::shared_ptr<const File> load(const std::string& kind, const std::string& name, std::string& error);
-    std::shared_ptr<const File> parse(const std::string& text, const std::string& label, std::string& error);
     bool buildSceneFile(Engine& engine, const File& file, std::vector<std::unique_ptr<GameObject>>& roots,
                         std::string& error);
     std::unique_ptr<GameObject> buildTemplateNested(Engine& engine, const std::string& path,
@@ -60,6 +61,8 @@ private:
     friend class TreeBuilder;
     std::filesystem::path dataDir_;
     const ComponentRegistry& registry_;
+    ContentCache& shared_;
+    // The files this loader has used (and the templates added from text), by kind/name.
     std::map<std::string, std::shared_ptr<const File>> cache_;
     std::map<std::string, std::shared_ptr<const void>> assets_; // "<kind>/<path>"
 };

@@ -27,21 +27,37 @@ Engine::~Engine() {
     compact();
     systems_.clear();
     systemsByType_.clear();
-    locals_.clear();
+    // One at a time, so that a slot's destructor that asks for another slot finds a sound table.
+    while (!locals_.empty()) {
+        std::unique_ptr<LocalBase> last = std::move(locals_.back());
+        locals_.pop_back();
+    }
 }
 
 void Engine::setPrefs(std::unique_ptr<PrefsStore> store) {
-    if (store) prefs_ = std::move(store);
+    if (!store) return;
+    // A store swapped during a frame: the old one commits what the frame wrote to it so far.
+    if (inTick_) {
+        prefs_->endBatch();
+        store->beginBatch();
+    }
+    prefs_ = std::move(store);
 }
 
 // ---------------------------------------------------------------- frame
 
 void Engine::tick(float dt) {
+    // The settings a frame writes are committed together when it ends: one transaction, durable and
+    // atomic before tick returns. A fresh profile's first-run defaults cost one sync, not one each.
+    prefs_->beginBatch();
+    inTick_ = true;
     if (dt < 0.0f) dt = 0.0f;
     ++time_.frameCount;
     time_.unscaledDeltaTime = dt;
     time_.unscaledTime += dt;
-    float scaled = dt * time_.timeScale;
+    // One long frame advances game time by at most maximumDeltaTime, the same bound as the
+    // fixed steps' catch-up, so the frame clock and the fixed clock never drift apart.
+    const float scaled = std::min(dt * time_.timeScale, time_.maximumDeltaTime);
     time_.deltaTime = scaled;
     time_.time += scaled;
 
@@ -49,7 +65,7 @@ void Engine::tick(float dt) {
     for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
         systems_[si]->beginFrame(*this);
 
-    accumulator_ += std::min(scaled, time_.maximumDeltaTime);
+    accumulator_ += scaled;
     while (time_.fixedDeltaTime > 0.0f && accumulator_ + kTimeSlack >= time_.fixedDeltaTime) {
         accumulator_ -= time_.fixedDeltaTime;
         runFixedStep();
@@ -67,18 +83,24 @@ void Engine::tick(float dt) {
     performSceneLoad();
     for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
         systems_[si]->endFrame(*this);
+    inTick_ = false;
+    prefs_->endBatch();
 }
 
 void Engine::runFixedStep() {
+    // A fixed step reads the fixed clock: each of several steps in one frame sees its own time.
     time_.fixedTime += time_.fixedDeltaTime;
-    float saved = time_.deltaTime;
+    const double savedTime = time_.time;
+    const float savedDelta = time_.deltaTime;
+    time_.time = time_.fixedTime;
     time_.deltaTime = time_.fixedDeltaTime;
     time_.inFixedStep = true;
     dispatch(fixedList_, &Component::fixedUpdate);
     for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
         systems_[si]->physicsStep(*this, time_.fixedDeltaTime);
     time_.inFixedStep = false;
-    time_.deltaTime = saved;
+    time_.time = savedTime;
+    time_.deltaTime = savedDelta;
 }
 
 void Engine::runStarts() {
@@ -167,6 +189,7 @@ GameObject* Engine::attach(std::unique_ptr<GameObject> tree, GameObject* parent)
     // The whole tree is in place before any hook runs, so awake sees its children.
     for (GameObject* o : all) {
         o->attached_ = true;
+        messages_.stampAttached(*o);
         o->activeInHierarchy_ = o->activeSelf_ && (!o->parent_ || o->parent_->activeInHierarchy_);
     }
     std::vector<ObjectRef> refs(all.begin(), all.end());
@@ -183,6 +206,7 @@ void Engine::attachComponent(Component* c) {
     if (hooks & HookUpdate) updateList_.push_back(c);
     if (hooks & HookLateUpdate) lateList_.push_back(c);
     if (hooks & HookGui) guiList_.push_back(c);
+    messages_.add(c);
     ObjectRef owner(c->object_);
     if (!c->object_->activeInHierarchy_) return;
     if (!c->awoken_) {
@@ -252,6 +276,7 @@ void Engine::deliverDeactivation(GameObject* root) {
 }
 
 std::unique_ptr<GameObject> Engine::takeOut(GameObject* obj) {
+    messages_.treeWillShrink(roots_);
     auto& list = obj->parent_ ? obj->parent_->children_ : roots_;
     for (auto it = list.begin(); it != list.end(); ++it) {
         if (it->get() != obj) continue;
@@ -294,6 +319,8 @@ void Engine::destroyNow(GameObject* obj) {
     std::vector<GameObject*> all;
     obj->collectSubtree(all);
     bool wasAttached = obj->attached_;
+    // While the subtree's handles still answer (see takeOut).
+    if (wasAttached) messages_.treeWillShrink(roots_);
     for (GameObject* o : all)
         o->destroyed_ = true;
     if (wasAttached) {
@@ -316,6 +343,7 @@ void Engine::destroyNow(GameObject* obj) {
     for (GameObject* o : all) {
         for (const auto& c : o->components_) {
             c->destroyed_ = true;
+            if (c->attached_) messages_.remove(c.get());
             componentTable_.remove(c->handleIndex_);
         }
         objectTable_.remove(o->handleIndex_);
@@ -331,6 +359,7 @@ void Engine::destroyComponentNow(Component* c) {
     routines_.stopOwned(c);
     c->destroyed_ = true;
     if (c->awoken_) c->onDestroy();
+    if (c->attached_) messages_.remove(c);
     componentTable_.remove(c->handleIndex_);
     auto& list = c->object_->components_;
     for (auto it = list.begin(); it != list.end(); ++it) {
@@ -378,6 +407,7 @@ void Engine::compact() {
         std::erase_if(startQueue_, dead);
         listsDirty_ = false;
     }
+    messages_.compact();
     componentGraveyard_.clear();
     graveyard_.clear();
 }

@@ -5,11 +5,12 @@
 //   0. input: the state set since the last frame becomes this frame's (down/up edges);
 //   1. systems' beginFrame: network traffic received since the last frame is delivered
 //      (unless dispatch is paused);
-//   2. fixed steps: while the scaled-time accumulator holds a fixed step (0.02 s by default,
-//      at most maximumDeltaTime of catch-up): fixedUpdate of every started active component,
-//      then the systems' physicsStep: the physics world advances by exactly one fixed step,
-//      then the trigger and contact events of that step (onTriggerExit/Enter/Stay,
-//      onCollisionEnter) are delivered from a queue, so no hook runs while the world is walked;
+//   2. fixed steps: while the scaled-time accumulator holds a fixed step (0.02 s by default;
+//      a frame's scaled time, and so its catch-up, is at most maximumDeltaTime): fixedUpdate of
+//      every started active component, then the systems' physicsStep: the physics world advances
+//      by exactly one fixed step, then the trigger and contact events of that step
+//      (onTriggerExit/Enter/Stay, onCollisionEnter) are delivered from a queue, so no hook runs
+//      while the world is walked; time() reads the fixed clock meanwhile;
 //   3. start of every component that became active and has not started yet (components made
 //      during a start are started in the same step);
 //   4. update;
@@ -18,7 +19,8 @@
 //   7. the GUI pass (systems' beforeGui, then onGUI);
 //   8. routines waiting for the end of the frame;
 //   9. deferred and delayed destruction, then a pending scene load;
-//  10. systems' endFrame: outgoing state streams when their send interval is due.
+//  10. systems' endFrame: outgoing state streams when their send interval is due;
+//  11. the settings written during the frame are committed, together (one batch of the store).
 // Components made during a step get their first update after their start, in a later step.
 // Lists are never changed while they are walked: additions wait for the next pass, removals
 // are flags until step 9.
@@ -30,23 +32,26 @@
 #include "platform/core/GameObject.h"
 #include "platform/core/HandleTable.h"
 #include "platform/core/Log.h"
+#include "platform/core/MessageIndex.h"
 #include "platform/core/Random.h"
 #include "platform/core/Resources.h"
 #include "platform/core/Routine.h"
 #include "platform/core/Time.h"
+#include "platform/core/TypeSlot.h"
 #include "platform/input/Input.h"
 #include "platform/prefs/PrefsStore.h"
 
 #include <functional>
 #include <memory>
 #include <string>
-#include <typeindex>
 #include <unordered_map>
 #include <vector>
 
 namespace brix {
 
-// An asynchronous scene load; routines wait for it with waitUntil([op] { return op->isDone; }).
+// An asynchronous scene load. A routine waits for it with a named predicate (see Routine.h):
+//     auto loaded = [op] { return op->isDone; };
+//     co_await waitUntil(loaded);
 struct SceneLoad {
     std::string scene;
     bool isDone = false;
@@ -116,13 +121,15 @@ public:
     const std::vector<std::unique_ptr<GameObject>>& roots() const { return roots_; }
     void forEachObject(const std::function<void(GameObject&)>& fn, bool includeInactive = true) const;
 
-    // Scenes. A load replaces the scene at step 9 (objects marked dontDestroyOnLoad stay).
+    // Scenes. A load replaces the scene at step 9 (objects marked dontDestroyOnLoad stay). Of
+    // several requests before that, the last wins; the loads it replaces end done and failed.
     const std::string& sceneName() const { return sceneName_; }
     bool loadScene(const std::string& name);
     std::shared_ptr<SceneLoad> loadSceneAsync(const std::string& name);
     bool sceneLoadPending() const { return pendingScene_ != nullptr; }
 
-    // A named message to every active object of the scene (service callbacks use this).
+    // A named message to every active object of the scene (service callbacks use this); only the
+    // objects with a receiver for it are visited.
     void broadcastAll(const std::string& name, const Value& arg = {});
 
     // Application services.
@@ -172,6 +179,7 @@ private:
     HandleTable objectTable_, componentTable_;
     std::vector<std::unique_ptr<GameObject>> roots_;
     std::vector<Component*> fixedList_, updateList_, lateList_, guiList_, startQueue_;
+    MessageIndex messages_;
     std::vector<ObjectRef> pendingDestroy_;
     std::vector<ComponentRefBase> pendingDestroyComponents_;
     struct Delayed {
@@ -187,37 +195,45 @@ private:
     std::shared_ptr<SceneLoad> pendingScene_;
     int64_t pendingSceneFrame_ = 0;
     std::vector<std::unique_ptr<EngineSystem>> systems_;
-    std::unordered_map<std::type_index, EngineSystem*> systemsByType_;
-    std::unordered_map<std::type_index, std::unique_ptr<LocalBase>> locals_;
+    std::vector<EngineSystem*> systemsByType_;       // by detail::typeSlot<T>()
+    std::vector<std::unique_ptr<LocalBase>> locals_; // by detail::typeSlot<T>()
     double accumulator_ = 0.0;
     uint64_t nextInstanceId_ = 1;
     bool quitRequested_ = false;
     bool shuttingDown_ = false;
+    bool inTick_ = false;
 };
 
 // ---- templates ----
 
 template <class T> T& Engine::local() {
-    auto it = locals_.find(typeid(T));
-    if (it == locals_.end()) it = locals_.emplace(typeid(T), std::make_unique<LocalBox<T>>()).first;
-    return static_cast<LocalBox<T>*>(it->second.get())->value;
+    const uint32_t slot = detail::typeSlot<T>();
+    if (slot >= locals_.size() || !locals_[slot]) {
+        auto box = std::make_unique<LocalBox<T>>();
+        if (slot >= locals_.size()) locals_.resize(slot + 1);
+        locals_[slot] = std::move(box);
+    }
+    return static_cast<LocalBox<T>*>(locals_[slot].get())->value;
 }
 
 template <class T> T* Engine::findLocal() {
-    auto it = locals_.find(typeid(T));
-    return it == locals_.end() ? nullptr : &static_cast<LocalBox<T>*>(it->second.get())->value;
+    const uint32_t slot = detail::typeSlot<T>();
+    LocalBase* box = slot < locals_.size() ? locals_[slot].get() : nullptr;
+    return box ? &static_cast<LocalBox<T>*>(box)->value : nullptr;
 }
 
 template <class T> T& Engine::addSystem(std::unique_ptr<T> s) {
     T& ref = *s;
-    systemsByType_[typeid(T)] = s.get();
+    const uint32_t slot = detail::typeSlot<T>();
+    if (slot >= systemsByType_.size()) systemsByType_.resize(slot + 1, nullptr);
+    systemsByType_[slot] = s.get();
     systems_.push_back(std::move(s));
     return ref;
 }
 
 template <class T> T* Engine::system() {
-    auto it = systemsByType_.find(typeid(T));
-    return it == systemsByType_.end() ? nullptr : static_cast<T*>(it->second);
+    const uint32_t slot = detail::typeSlot<T>();
+    return slot < systemsByType_.size() ? static_cast<T*>(systemsByType_[slot]) : nullptr;
 }
 
 template <class T> T* Engine::findObjectOfType(bool includeInactive) const {

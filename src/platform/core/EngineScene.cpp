@@ -65,7 +65,7 @@ void Engine::forEachObject(const std::function<void(GameObject&)>& fn, bool incl
 }
 
 void Engine::broadcastAll(const std::string& name, const Value& arg) {
-    forEachObject([&](GameObject& o) { o.deliver(name, arg); }, false);
+    messages_.broadcast(name, arg, nullptr);
 }
 
 // ---------------------------------------------------------------- scenes
@@ -74,6 +74,13 @@ bool Engine::loadScene(const std::string& name) {
     if (!resources_ || !resources_->hasScene(name)) {
         log_.error("Scene '" + name + "' couldn't be loaded: no such scene");
         return false;
+    }
+    // The last request wins. A load it replaces ends at once as failed, so that a routine
+    // waiting on it goes on instead of waiting for ever.
+    if (pendingScene_) {
+        log_.info("Scene '" + pendingScene_->scene + "' will not be loaded: '" + name +
+                  "' was asked for after it");
+        pendingScene_->failed = pendingScene_->isDone = true;
     }
     pendingScene_ = std::make_shared<SceneLoad>();
     pendingScene_->scene = name;

@@ -1,9 +1,8 @@
 #include "platform/core/Fields.h"
 
 #include "platform/core/Component.h"
+#include "platform/core/FieldJson.h"
 #include "platform/core/GameObject.h"
-
-#include <nlohmann/json.hpp>
 
 #include <cmath>
 
@@ -11,63 +10,72 @@ namespace brix {
 
 using nlohmann::json;
 
+namespace {
+const json& node(const FieldValue& v) {
+    return detail::FieldJson::node(v);
+}
+FieldValue wrap(const json& j) {
+    return detail::FieldJson::wrap(j);
+}
+} // namespace
+
 bool FieldValue::isNull() const {
-    return j_->is_null();
+    return node(*this).is_null();
 }
 bool FieldValue::isBool() const {
-    return j_->is_boolean();
+    return node(*this).is_boolean();
 }
 bool FieldValue::isNumber() const {
-    return j_->is_number();
+    return node(*this).is_number();
 }
 bool FieldValue::isInteger() const {
-    return j_->is_number_integer();
+    return node(*this).is_number_integer();
 }
 bool FieldValue::isString() const {
-    return j_->is_string();
+    return node(*this).is_string();
 }
 bool FieldValue::isArray() const {
-    return j_->is_array();
+    return node(*this).is_array();
 }
 bool FieldValue::isObject() const {
-    return j_->is_object();
+    return node(*this).is_object();
 }
 bool FieldValue::asBool() const {
-    return j_->is_boolean() && j_->get<bool>();
+    return node(*this).is_boolean() && node(*this).get<bool>();
 }
 int64_t FieldValue::asInt() const {
-    if (j_->is_number_unsigned()) return static_cast<int64_t>(j_->get<uint64_t>());
-    if (j_->is_number_integer()) return j_->get<int64_t>();
-    if (j_->is_number_float()) return static_cast<int64_t>(j_->get<double>());
+    if (node(*this).is_number_unsigned()) return static_cast<int64_t>(node(*this).get<uint64_t>());
+    if (node(*this).is_number_integer()) return node(*this).get<int64_t>();
+    if (node(*this).is_number_float()) return static_cast<int64_t>(node(*this).get<double>());
     return 0;
 }
 double FieldValue::asDouble() const {
-    return j_->is_number() ? j_->get<double>() : 0.0;
+    return node(*this).is_number() ? node(*this).get<double>() : 0.0;
 }
 std::string FieldValue::asString() const {
-    return j_->is_string() ? j_->get<std::string>() : std::string();
+    return node(*this).is_string() ? node(*this).get<std::string>() : std::string();
 }
 size_t FieldValue::size() const {
-    return j_->is_array() || j_->is_object() ? j_->size() : 0;
+    return node(*this).is_array() || node(*this).is_object() ? node(*this).size() : 0;
 }
 FieldValue FieldValue::at(size_t i) const {
-    return FieldValue(&(*j_)[i]);
+    return wrap(node(*this)[i]);
 }
 bool FieldValue::has(std::string_view key) const {
-    return j_->is_object() && j_->contains(key);
+    return node(*this).is_object() && node(*this).contains(key);
 }
 FieldValue FieldValue::member(std::string_view key) const {
-    return FieldValue(&j_->at(std::string(key)));
+    return wrap(node(*this).at(std::string(key)));
 }
 std::vector<std::string> FieldValue::keys() const {
     std::vector<std::string> out;
-    if (j_->is_object())
-        for (auto it = j_->begin(); it != j_->end(); ++it)
+    if (node(*this).is_object())
+        for (auto it = node(*this).begin(); it != node(*this).end(); ++it)
             out.push_back(it.key());
     return out;
 }
 const char* FieldValue::kindName() const {
-    switch (j_->type()) {
+    switch (node(*this).type()) {
     case json::value_t::null:
         return "null";
     case json::value_t::boolean:

@@ -10,8 +10,6 @@
 #include "platform/math/Vec2.h"
 #include "platform/math/Vec3.h"
 
-#include <nlohmann/json_fwd.hpp>
-
 #include <cstdint>
 #include <functional>
 #include <limits>
@@ -27,10 +25,15 @@ namespace brix {
 class GameObject;
 class Component;
 
-// A read-only view of one value of the data (a JSON value underneath).
+namespace detail {
+struct FieldJson;
+}
+
+// A read-only view of one value of the data (a JSON value underneath; the content loader makes
+// them through FieldJson.h, so that this header, which every component includes, needs none of
+// the JSON library).
 class FieldValue {
 public:
-    explicit FieldValue(const nlohmann::json* j) : j_(j) {}
     bool isNull() const;
     bool isBool() const;
     bool isNumber() const;
@@ -51,7 +54,9 @@ public:
     const char* kindName() const;
 
 private:
-    const nlohmann::json* j_;
+    friend struct detail::FieldJson;
+    explicit FieldValue(const void* node) : node_(node) {}
+    const void* node_; // a nlohmann::json
 };
 
 // Supplied by the content loader while it builds one object tree.

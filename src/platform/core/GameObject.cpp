@@ -34,6 +34,19 @@ void GameObject::setActive(bool active) {
 
 void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     if (newParent == parent_ || newParent == this) return;
+    // Only objects of the running scene move: a detached tree is owned by its builder, and a
+    // destroyed object is waiting to be freed.
+    auto outside = [](const GameObject* o) {
+        return o->destroyed_ ? "it is destroyed" : !o->attached_ ? "it is not in the scene" : nullptr;
+    };
+    if (const char* why = outside(this)) {
+        engine_->log().error("Cannot move '" + name_ + "': " + why);
+        return;
+    }
+    if (const char* why = newParent ? outside(newParent) : nullptr) {
+        engine_->log().error("Cannot move '" + name_ + "' under '" + newParent->name_ + "': " + why);
+        return;
+    }
     for (GameObject* p = newParent; p; p = p->parent_)
         if (p == this) return; // never make a cycle
     Vec3 pos = transform_.position();
@@ -128,12 +141,8 @@ bool GameObject::sendMessageUpwards(const std::string& name, const Value& arg, M
 }
 
 bool GameObject::broadcastMessage(const std::string& name, const Value& arg, MessageOptions opt) {
-    std::vector<GameObject*> all;
-    collectSubtree(all);
-    std::vector<ObjectRef> refs(all.begin(), all.end());
-    int n = 0;
-    for (ObjectRef& r : refs)
-        if (r && r->activeInHierarchy_) n += r->deliver(name, arg);
+    // A detached tree has no receivers yet: nothing of it is active.
+    int n = attached_ ? engine_->messages_.broadcast(name, arg, this) : 0;
     if (n == 0 && opt == MessageOptions::RequireReceiver)
         engine_->log().error("BroadcastMessage " + name + " has no receiver on '" + name_ + "'");
     return n > 0;

@@ -48,6 +48,8 @@ public:
     size_t childCount() const { return children_.size(); }
     GameObject* child(size_t i) const { return i < children_.size() ? children_[i].get() : nullptr; }
     const std::vector<std::unique_ptr<GameObject>>& children() const { return children_; }
+    // Within the running scene only: moving a detached or destroyed object, or moving one under
+    // such a parent, is refused with an error in the log.
     void setParent(GameObject* newParent, bool worldPositionStays = true);
     size_t siblingIndex() const;
     // For builders of detached trees (the content loader): appends a detached child.
@@ -83,6 +85,7 @@ public:
 
 private:
     friend class Engine;
+    friend class MessageIndex;
     friend class ObjectRef;
     friend class Transform;
 
@@ -99,6 +102,7 @@ private:
     bool destroyed_ = false;
     bool attached_ = false;
     uint64_t instanceId_ = 0;
+    uint64_t attachSerial_ = 0; // order of joining the scene (see MessageIndex)
     uint32_t handleIndex_ = 0, handleGeneration_ = 0;
     Transform transform_;
     GameObject* parent_ = nullptr;

@@ -7,17 +7,19 @@
 // released and the body never runs again. Don't write capturing lambdas as coroutines and
 // don't hold reference parameters across a wait.
 //
-// Name a capturing predicate before waiting on it:
+// A predicate is named before the wait:
 //     auto loaded = [op] { return op->isDone; };
 //     co_await waitUntil(loaded);
-// not `co_await waitUntil([op] { ... })`: GCC 12 destroys the captures of a lambda written inside
-// the co_await expression a second time when the routine is destroyed while it waits there.
+// `co_await waitUntil([op] { ... })` does not compile: GCC 12 destroys the captures of a lambda
+// written inside the co_await expression a second time when the routine is destroyed while it
+// waits there, so waitUntil takes only a named predicate.
 #pragma once
 
 #include <coroutine>
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -103,10 +105,17 @@ inline detail::WaitAwaiter nextFrame() {
 inline detail::WaitAwaiter endOfFrame() {
     return {WaitKind::EndOfFrame, 0.0, 0, {}};
 }
+template <class F>
+concept RoutinePredicate = std::is_invocable_r_v<bool, F&>;
+
 // Goes on at once when the predicate already holds, else at the first routine step where it does.
-inline detail::WaitAwaiter waitUntil(std::function<bool()> pred) {
-    return {WaitKind::Until, 0.0, 0, std::move(pred)};
+// The routine keeps a copy of the predicate while it waits.
+template <RoutinePredicate F> detail::WaitAwaiter waitUntil(F& pred) {
+    return {WaitKind::Until, 0.0, 0, std::function<bool()>(pred)};
 }
+// A temporary predicate is refused: name it before the wait (see the top of this file).
+template <class F> detail::WaitAwaiter waitUntil(F&& pred) = delete;
+
 // Waits for another routine to end.
 inline detail::WaitAwaiter waitFor(RoutineHandle other) {
     return {WaitKind::Routine, 0.0, other.id, {}};

@@ -266,20 +266,25 @@ bool PrefsDatabase::prepareStatements(std::string& error) {
     return true;
 }
 
-// Steps a write statement in autocommit mode, so it is its own transaction.
-bool PrefsDatabase::finishWrite(sqlite3_stmt* stmt, std::string& error) {
-    sqlite3* db = db_.get();
+// Steps a write statement (inside a transaction or as its own) and makes it ready for the next.
+bool PrefsDatabase::step(sqlite3_stmt* stmt, std::string& error) {
     int rc = sqlite3_step(stmt);
     bool ok = rc == SQLITE_DONE;
-    if (!ok) error = errorText(db, rc);
+    if (!ok) error = errorText(db_.get(), rc);
     sqlite3_reset(stmt);
     sqlite3_clear_bindings(stmt);
-    // SQLite rolls a failed autocommit statement back itself; make sure no transaction lingers.
-    if (!sqlite3_get_autocommit(db)) runFixed(db, "ROLLBACK");
     return ok;
 }
 
-bool PrefsDatabase::put(std::string_view key, const PrefValue& value, std::string& error) {
+// Steps a write statement in autocommit mode, so it is its own transaction.
+bool PrefsDatabase::finishWrite(sqlite3_stmt* stmt, std::string& error) {
+    bool ok = step(stmt, error);
+    // SQLite rolls a failed autocommit statement back itself; make sure no transaction lingers.
+    if (!sqlite3_get_autocommit(db_.get())) runFixed(db_.get(), "ROLLBACK");
+    return ok;
+}
+
+bool PrefsDatabase::bindPut(std::string_view key, const PrefValue& value, std::string& error) {
     sqlite3_stmt* stmt = put_.get();
     int rc = bindText(stmt, 1, key);
     if (rc == SQLITE_OK) {
@@ -295,20 +300,54 @@ bool PrefsDatabase::put(std::string_view key, const PrefValue& value, std::strin
         sqlite3_clear_bindings(stmt);
         return false;
     }
-    return finishWrite(stmt, error);
+    return true;
 }
 
-bool PrefsDatabase::remove(std::string_view key, std::string& error) {
-    sqlite3_stmt* stmt = remove_.get();
+bool PrefsDatabase::bindKey(sqlite3_stmt* stmt, std::string_view key, std::string& error) {
     if (int rc = bindText(stmt, 1, key); rc != SQLITE_OK) {
         error = errorText(db_.get(), rc);
         return false;
     }
-    return finishWrite(stmt, error);
+    return true;
+}
+
+bool PrefsDatabase::put(std::string_view key, const PrefValue& value, std::string& error) {
+    return bindPut(key, value, error) && finishWrite(put_.get(), error);
+}
+
+bool PrefsDatabase::remove(std::string_view key, std::string& error) {
+    return bindKey(remove_.get(), key, error) && finishWrite(remove_.get(), error);
 }
 
 bool PrefsDatabase::removeAll(std::string& error) {
     return finishWrite(removeAll_.get(), error);
+}
+
+// One transaction in the write-ahead log, like a single write: durable when COMMIT returns, and a
+// commit cut short is ignored on the next open, so the changes land all together or not at all.
+bool PrefsDatabase::apply(const Changes& changes, std::string& error) {
+    sqlite3* db = db_.get();
+    if (int rc = runFixed(db, "BEGIN IMMEDIATE"); rc != SQLITE_OK) {
+        error = errorText(db, rc);
+        return false;
+    }
+    bool ok = !changes.clearFirst || step(removeAll_.get(), error);
+    for (auto it = changes.keys.begin(); ok && it != changes.keys.end(); ++it) {
+        if (it->second)
+            ok = bindPut(it->first, *it->second, error) && step(put_.get(), error);
+        else
+            ok = bindKey(remove_.get(), it->first, error) && step(remove_.get(), error);
+    }
+    if (ok) {
+        if (int rc = runFixed(db, "COMMIT"); rc != SQLITE_OK) {
+            error = errorText(db, rc);
+            ok = false;
+        }
+    }
+    // A failed statement or commit may leave the transaction open (or SQLite may have rolled it
+    // back already): nothing of it stays.
+    if (!sqlite3_get_autocommit(db)) runFixed(db, "ROLLBACK");
+    return ok;
 }
 
 PrefsDatabase::ReadBack PrefsDatabase::read(std::string_view key) {

@@ -6,6 +6,7 @@
 #include "platform/prefs/PrefsTable.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,16 @@ public:
     bool remove(std::string_view key, std::string& error);
     bool removeAll(std::string& error);
 
+    // Several changes as one transaction: every key removed first when `clearFirst`, then each key
+    // set to its value, or removed when it has none.
+    struct Changes {
+        bool clearFirst = false;
+        std::map<std::string, std::optional<PrefValue>, std::less<>> keys;
+        bool empty() const { return !clearFirst && keys.empty(); }
+        size_t count() const { return keys.size() + (clearFirst ? 1 : 0); }
+    };
+    bool apply(const Changes& changes, std::string& error);
+
     // What the database holds now (after a failed write the store re-reads rather than guess).
     ReadBack read(std::string_view key);
     bool readAll(PrefsTable& out, std::string& error);
@@ -72,6 +83,9 @@ private:
     static Opened openChecked(const std::filesystem::path& file, const std::string& vfs);
     bool prepareStatements(std::string& error);
     int loadAll(PrefsTable& out, std::string& error);
+    bool bindPut(std::string_view key, const PrefValue& value, std::string& error);
+    bool bindKey(sqlite3_stmt* stmt, std::string_view key, std::string& error);
+    bool step(sqlite3_stmt* stmt, std::string& error);
     bool finishWrite(sqlite3_stmt* stmt, std::string& error);
 
     // Declared first so the statements are finalized before the connection closes.

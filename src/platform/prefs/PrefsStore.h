@@ -1,6 +1,9 @@
 // The device's settings store: a persistent table from string keys to int, float or string values.
-// One store per client program (one profile). Every write is durable and atomic when it returns.
-// A read asks for a type: a missing key, or a key stored with another type, yields the default.
+// One store per client program (one profile). Every write is durable and atomic when it returns,
+// unless it is made inside a batch: then it is read back at once, and the batch's writes are
+// committed together when the batch ends, durable when that returns and atomic as a whole (after a
+// crash the file holds all of them or none). A read asks for a type: a missing key, or a key stored
+// with another type, yields the default.
 #pragma once
 
 #include <functional>
@@ -35,6 +38,23 @@ public:
 
     // Every stored key, sorted; for tools and tests.
     virtual std::vector<std::string> keys() const = 0;
+
+    // Batches nest; the writes of all of them are committed when the outermost one ends. A store
+    // that keeps nothing on disk has nothing to group.
+    virtual void beginBatch() {}
+    virtual void endBatch() {}
+
+    // A batch for the life of a scope.
+    class Batch {
+    public:
+        explicit Batch(PrefsStore& store) : store_(store) { store_.beginBatch(); }
+        ~Batch() { store_.endBatch(); }
+        Batch(const Batch&) = delete;
+        Batch& operator=(const Batch&) = delete;
+
+    private:
+        PrefsStore& store_;
+    };
 };
 
 } // namespace brix

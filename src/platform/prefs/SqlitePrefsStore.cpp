@@ -23,7 +23,13 @@ long long fileSize(const std::filesystem::path& p) {
 SqlitePrefsStore::SqlitePrefsStore(Passkey, std::filesystem::path file, ErrorSink sink)
     : file_(std::move(file)), sink_(std::move(sink)) {}
 
-SqlitePrefsStore::~SqlitePrefsStore() = default;
+SqlitePrefsStore::~SqlitePrefsStore() {
+    // A batch left open still reaches the file.
+    if (batchDepth_ > 0) {
+        batchDepth_ = 0;
+        commitBatch();
+    }
+}
 
 std::unique_ptr<SqlitePrefsStore> SqlitePrefsStore::open(const std::filesystem::path& profileDir,
                                                          ErrorSink sink) {
@@ -112,6 +118,11 @@ void SqlitePrefsStore::store(std::string_view key, PrefValue value) {
     // The cache matches the file, so an unchanged value needs no transaction (and no fsync): the
     // game may set the same value every frame.
     if (cache_.holds(key, value)) return;
+    if (batching(&key)) {
+        pending_.keys.insert_or_assign(std::string(key), value);
+        cache_.set(key, std::move(value));
+        return;
+    }
     if (db_) {
         std::string error;
         if (!db_->put(key, value, error)) {
@@ -126,6 +137,11 @@ void SqlitePrefsStore::store(std::string_view key, PrefValue value) {
 
 void SqlitePrefsStore::deleteKey(std::string_view key) {
     if (!cache_.contains(key)) return;
+    if (batching(&key)) {
+        pending_.keys.insert_or_assign(std::string(key), std::nullopt);
+        cache_.erase(key);
+        return;
+    }
     if (db_) {
         std::string error;
         if (!db_->remove(key, error)) {
@@ -140,6 +156,12 @@ void SqlitePrefsStore::deleteKey(std::string_view key) {
 
 void SqlitePrefsStore::deleteAll() {
     if (cache_.empty()) return;
+    if (batching(nullptr)) {
+        pending_.clearFirst = true;
+        pending_.keys.clear();
+        cache_.clear();
+        return;
+    }
     if (db_) {
         std::string error;
         if (!db_->removeAll(error)) {
@@ -150,6 +172,50 @@ void SqlitePrefsStore::deleteAll() {
         }
     }
     cache_.clear();
+}
+
+void SqlitePrefsStore::endBatch() {
+    if (batchDepth_ == 0 || --batchDepth_ > 0) return;
+    commitBatch();
+}
+
+bool SqlitePrefsStore::batching(const std::string_view* key) {
+    if (batchDepth_ == 0 || !db_) return false;
+    if (undoAll_) return true; // the table as it was is kept whole
+    if (!key) {
+        undoAll_ = cache_;
+    } else if (undo_.find(*key) == undo_.end()) {
+        const PrefValue* was = cache_.find(*key);
+        undo_.emplace(std::string(*key), was ? std::optional<PrefValue>(*was) : std::nullopt);
+    }
+    return true;
+}
+
+void SqlitePrefsStore::commitBatch() {
+    PrefsDatabase::Changes changes = std::move(pending_);
+    auto undo = std::move(undo_);
+    std::optional<PrefsTable> undoAll = std::move(undoAll_);
+    pending_ = {};
+    undo_.clear();
+    undoAll_.reset();
+    if (!db_ || changes.empty()) return;
+    std::string error;
+    if (db_->apply(changes, error)) return;
+    report("settings store: could not save " + std::to_string(changes.count()) + " changed settings to " +
+           file_.string() + " (" + error + "); they keep their previous values");
+    // As after a single failed write: what the file holds, or failing that the last commit's values.
+    PrefsTable now;
+    if (db_->readAll(now, error)) {
+        cache_ = std::move(now);
+        return;
+    }
+    if (undoAll) cache_ = std::move(*undoAll);
+    for (auto& [k, v] : undo) {
+        if (v)
+            cache_.set(k, std::move(*v));
+        else
+            cache_.erase(k);
+    }
 }
 
 // A failed transaction has been rolled back, so the database should hold the old value, which the

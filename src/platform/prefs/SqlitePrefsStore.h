@@ -2,22 +2,25 @@
 // (<profileDir>/prefs.sqlite). The engine opens one per client program at start and hands it to the
 // game (through m_PrefsHandler and the direct users of the store). Reads come from an in-memory
 // cache, because the game reads some keys every frame; every set/delete is one transaction, durable
-// when it returns, and the cache takes the new value only after the commit. Failures never pass
+// when it returns, and the cache takes the new value only after the commit. Inside a batch the
+// cache takes each change at once and the file all of them in one transaction when the batch
+// ends; if that fails, the cache goes back to what the file holds. Failures never pass
 // silently: they go to the error sink, and the cache keeps what the database holds. A damaged
 // database is moved aside (kept, never overwritten) and the store starts empty; when the profile
 // cannot be written at all, the store runs from memory for the session so the game still starts.
 #pragma once
 
+#include "platform/prefs/PrefsDatabase.h"
 #include "platform/prefs/PrefsStore.h"
 #include "platform/prefs/PrefsTable.h"
 
 #include <filesystem>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 
 namespace brix {
-
-class PrefsDatabase;
 
 class SqlitePrefsStore final : public PrefsStore {
     struct Passkey {
@@ -70,10 +73,17 @@ public:
 
     std::vector<std::string> keys() const override { return cache_.keys(); }
 
+    void beginBatch() override { ++batchDepth_; }
+    void endBatch() override;
+
 private:
     void openFile(const std::filesystem::path& profileDir, const Options& options);
     bool keepOrphanedLog();
     void store(std::string_view key, PrefValue value);
+    // Whether a change of `key` (none: of every key) goes into the open batch; notes what the cache
+    // held before.
+    bool batching(const std::string_view* key);
+    void commitBatch();
     // After a failed write: take from the database what it holds now.
     void resync(std::string_view key);
     void resyncAll();
@@ -83,6 +93,12 @@ private:
     ErrorSink sink_;
     std::unique_ptr<PrefsDatabase> db_;
     PrefsTable cache_;
+    int batchDepth_ = 0;
+    PrefsDatabase::Changes pending_; // the open batch's changes, not yet in the file
+    // What the cache held before the open batch, should its commit fail and the file be unreadable:
+    // the keys it changed (up to a delete-all), and the whole table at a delete-all.
+    std::map<std::string, std::optional<PrefValue>, std::less<>> undo_;
+    std::optional<PrefsTable> undoAll_;
 };
 
 } // namespace brix

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace brix {
 namespace {
@@ -266,6 +267,127 @@ TEST_F(ContentTest, SceneLoadsReplaceTheSceneAtTheEndOfTheFrame) {
     ASSERT_EQ(engine.log().errors().size(), 1u);
     EXPECT_NE(engine.log().errors()[0].find("unknown component type 'Nope'"), std::string::npos);
     EXPECT_FALSE(engine.loadScene("Missing"));
+}
+
+// Client programs share parsed files: each file is parsed once for all of them, and each builds
+// its own objects from it.
+TEST_F(ContentTest, ParsedFilesAreSharedByEveryLoader) {
+    write("scenes/One.json", R"({"objects": [{"name": "Box", "template": "Props/Crate"}]})");
+    ContentCache cache;
+    Engine a, b;
+    a.setResources(std::make_unique<ContentLoader>(dir, registry(), cache));
+    b.setResources(std::make_unique<ContentLoader>(dir, registry(), cache));
+    for (Engine* e : {&a, &b}) {
+        ASSERT_TRUE(e->loadScene("One"));
+        e->tick(0.02f);
+        ASSERT_NE(e->instantiate("Props/Crate"), nullptr);
+    }
+    EXPECT_EQ(cache.parses(), 2u) << "one scene and one template, for both clients";
+    a.find("Box")->getComponent<Target>()->hits = 9;
+    EXPECT_EQ(b.find("Box")->getComponent<Target>()->hits, 3) << "each client has its own objects";
+
+    // A file changed on disk is parsed anew for a loader that has not read it yet.
+    write("resources/Props/Crate.json",
+          R"({"name": "Crate", "components": [{"type": "Target", "hits": 40}]})");
+    Engine c;
+    c.setResources(std::make_unique<ContentLoader>(dir, registry(), cache));
+    GameObject* crate = c.instantiate("Props/Crate");
+    ASSERT_NE(crate, nullptr);
+    EXPECT_EQ(crate->getComponent<Target>()->hits, 40);
+    EXPECT_EQ(cache.parses(), 3u);
+
+    // A file that does not parse is not kept: every load reports it.
+    write("resources/Props/Bad.json", "{ not json");
+    for (Engine* e : {&a, &b})
+        EXPECT_EQ(e->instantiate("Props/Bad"), nullptr);
+    EXPECT_EQ(cache.parses(), 5u);
+    EXPECT_TRUE(a.log().contains("data/resources/Props/Bad.json: malformed JSON"));
+    EXPECT_TRUE(b.log().contains("data/resources/Props/Bad.json: malformed JSON"));
+}
+
+TEST_F(ContentTest, ClientProgramsOnSeveralThreadsReadTheSharedFilesTogether) {
+    ContentCache cache;
+    constexpr int kThreads = 8, kEach = 50;
+    std::vector<int> hits(kThreads, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t)
+        threads.emplace_back([&, t] {
+            Engine e;
+            e.setResources(std::make_unique<ContentLoader>(dir, registry(), cache));
+            for (int i = 0; i < kEach; ++i)
+                if (GameObject* o = e.instantiate("Props/Crate"))
+                    hits[size_t(t)] += o->getComponent<Target>()->hits;
+        });
+    for (std::thread& t : threads)
+        t.join();
+    for (int t = 0; t < kThreads; ++t)
+        EXPECT_EQ(hits[size_t(t)], 3 * kEach) << "thread " << t;
+    EXPECT_GE(cache.parses(), 1u);
+    EXPECT_LE(cache.parses(), uint64_t(kThreads))
+        << "at most one parse for each thread that missed it at once";
+}
+
+// Waits on a scene load from an object that survives it.
+class LoadWatcher : public Component {
+public:
+    bool finished = false;
+    Routine Watch(std::shared_ptr<SceneLoad> op) {
+        auto done = [op] { return op->isDone; };
+        co_await waitUntil(done);
+        finished = true;
+    }
+};
+
+TEST_F(ContentTest, ASupersededSceneLoadEndsAsDoneAndFailed) {
+    write("scenes/One.json", R"({"objects": [{"name": "OneThing"}]})");
+    write("scenes/Two.json", R"({"objects": [{"name": "TwoThing"}]})");
+    struct Request {
+        std::string scene;
+        bool async;
+    };
+    // Requests made in one frame; the last one names "One".
+    const std::vector<std::vector<Request>> cases = {
+        {{"Two", true}, {"One", true}},
+        {{"Two", true}, {"One", false}},
+        {{"Two", true}, {"Two", true}, {"One", true}},
+        {{"Two", false}, {"Two", true}, {"One", false}},
+    };
+    for (size_t ci = 0; ci < cases.size(); ++ci) {
+        SCOPED_TRACE("case " + std::to_string(ci));
+        ASSERT_TRUE(engine.loadScene("Two"));
+        engine.tick(0.02f);
+        GameObject* keeper = engine.createObject("Keeper");
+        keeper->dontDestroyOnLoad = true;
+        LoadWatcher* w = keeper->addComponent<LoadWatcher>();
+
+        std::vector<std::shared_ptr<SceneLoad>> ops;
+        for (const Request& r : cases[ci]) {
+            if (r.async)
+                ops.push_back(engine.loadSceneAsync(r.scene));
+            else
+                ASSERT_TRUE(engine.loadScene(r.scene));
+        }
+        const bool lastIsAsync = cases[ci].back().async;
+        const size_t superseded = ops.size() - (lastIsAsync ? 1 : 0);
+        for (size_t i = 0; i < superseded; ++i) {
+            EXPECT_TRUE(ops[i]->isDone) << "request " << i;
+            EXPECT_TRUE(ops[i]->failed) << "request " << i;
+        }
+        w->startRoutine(w->Watch(ops.front()));
+        for (int i = 0; i < 3; ++i)
+            engine.tick(0.02f);
+        EXPECT_TRUE(w->finished) << "a routine waiting on a superseded load goes on";
+        if (lastIsAsync) {
+            EXPECT_TRUE(ops.back()->isDone);
+            EXPECT_FALSE(ops.back()->failed);
+        }
+        EXPECT_EQ(engine.sceneName(), "One") << "the last request wins";
+        EXPECT_NE(engine.find("OneThing"), nullptr);
+        EXPECT_EQ(engine.find("TwoThing"), nullptr);
+        EXPECT_TRUE(engine.log().errors().empty());
+        engine.destroy(keeper);
+        engine.tick(0.02f);
+    }
 }
 
 } // namespace

@@ -105,6 +105,46 @@ TEST(FrameOrder, DeltaTimeIsTheFixedStepInsideFixedUpdate) {
     EXPECT_FLOAT_EQ(p->frameDelta, 0.05f);
 }
 
+class ClockProbe : public Component {
+public:
+    std::vector<double> fixedTimes;
+    double frameTime = -1;
+    void fixedUpdate() override { fixedTimes.push_back(time().time); }
+    void update() override { frameTime = time().time; }
+};
+
+TEST(FrameOrder, TimeInsideFixedUpdateIsTheFixedClock) {
+    Engine e;
+    ClockProbe* p = e.createObject("p")->addComponent<ClockProbe>();
+    e.tick(0.01f); // starts; no fixed step yet
+    e.tick(0.05f); // three fixed steps, at 0.02, 0.04 and 0.06
+    ASSERT_EQ(p->fixedTimes.size(), 3u);
+    for (size_t i = 0; i < 3; ++i)
+        EXPECT_NEAR(p->fixedTimes[i], 0.02 * double(i + 1), 1e-6) << "step " << i;
+    EXPECT_NEAR(p->frameTime, 0.06, 1e-6) << "the frame reads the frame's time again";
+}
+
+TEST(FrameOrder, MaximumDeltaTimeCapsTheFrameClockLikeTheFixedSteps) {
+    Engine e;
+    ClockProbe* p = e.createObject("p")->addComponent<ClockProbe>();
+    e.tick(0.02f);
+    const double cap = e.time().maximumDeltaTime;
+    const double before = e.time().time;
+    e.tick(10.0f);
+    EXPECT_FLOAT_EQ(e.time().deltaTime, float(cap));
+    EXPECT_NEAR(e.time().time - before, cap, 1e-6);
+    EXPECT_FLOAT_EQ(e.time().unscaledDeltaTime, 10.0f) << "real time is not capped";
+    e.time().timeScale = 4.0f;
+    e.tick(0.25f); // one second of game time asked for, a third of it given
+    EXPECT_FLOAT_EQ(e.time().deltaTime, float(cap));
+    e.time().timeScale = 1.0f;
+    for (int i = 0; i < 50; ++i)
+        e.tick(0.02f);
+    // The two clocks stay together: the fixed clock is at most one step behind the frame's.
+    EXPECT_NEAR(e.time().time - e.time().fixedTime, 0.0, e.time().fixedDeltaTime + 1e-6);
+    EXPECT_NEAR(p->fixedTimes.back(), e.time().fixedTime, 1e-9);
+}
+
 TEST(Lifecycle, AwakeAndOnEnableAtCreationStartBeforeFirstUpdate) {
     Engine e;
     Trace& t = e.local<Trace>();
@@ -306,6 +346,30 @@ TEST(Locals, EachEngineHasItsOwn) {
     EXPECT_EQ(b.findLocal<Trace>(), nullptr);
 }
 
+template <int N> struct Slot { int value = N; };
+template <int N> struct NumberedSystem : EngineSystem {};
+
+TEST(Locals, SlotsAndSystemsOfManyTypesStayApart) {
+    Engine a, b;
+    a.local<Slot<1>>().value = 10;
+    b.local<Slot<2>>().value = 20;
+    a.local<Slot<3>>().value = 30; // a slot number b has never used
+    EXPECT_EQ(a.findLocal<Slot<2>>(), nullptr) << "asked for in another engine only";
+    EXPECT_EQ(b.findLocal<Slot<3>>(), nullptr);
+    EXPECT_EQ(b.local<Slot<1>>().value, 1) << "made fresh in each engine";
+    EXPECT_EQ(a.local<Slot<1>>().value, 10);
+    EXPECT_EQ(a.local<Slot<3>>().value, 30);
+    ASSERT_NE(b.findLocal<Slot<2>>(), nullptr);
+    EXPECT_EQ(b.findLocal<Slot<2>>()->value, 20);
+
+    auto& s1 = a.addSystem(std::make_unique<NumberedSystem<1>>());
+    b.addSystem(std::make_unique<NumberedSystem<2>>());
+    EXPECT_EQ(a.system<NumberedSystem<1>>(), &s1);
+    EXPECT_EQ(a.system<NumberedSystem<2>>(), nullptr);
+    EXPECT_EQ(b.system<NumberedSystem<1>>(), nullptr);
+    EXPECT_EQ(a.system<NumberedSystem<3>>(), nullptr) << "a type never added anywhere";
+}
+
 TEST(TransformTree, WorldValuesDeriveThroughParents) {
     Engine e;
     GameObject* p = e.createObject("p");
@@ -327,6 +391,65 @@ TEST(TransformTree, WorldValuesDeriveThroughParents) {
     p->setParent(c);
     c->setParent(p);
     EXPECT_EQ(c->parent(), nullptr);
+}
+
+TEST(TransformTree, ReparentingOutsideTheRunningSceneIsRefused) {
+    struct Case {
+        const char* what;
+        // Makes the object to move and the parent to move it under (`hold` keeps a detached tree).
+        std::function<std::pair<GameObject*, GameObject*>(Engine&, std::unique_ptr<GameObject>&)> make;
+    };
+    const Case cases[] = {
+        {"a detached object",
+         [](Engine& e, std::unique_ptr<GameObject>& hold) {
+             hold = e.makeDetached("loose");
+             return std::pair{hold.get(), e.createObject("p")};
+         }},
+        {"a detached child, to the scene's top",
+         [](Engine& e, std::unique_ptr<GameObject>& hold) {
+             hold = e.makeDetached("loose");
+             GameObject* child = hold->adoptDetachedChild(e.makeDetached("child"));
+             return std::pair{child, static_cast<GameObject*>(nullptr)};
+         }},
+        {"an object destroyed at once",
+         [](Engine& e, std::unique_ptr<GameObject>&) {
+             GameObject* o = e.createObject("gone", e.createObject("old"));
+             e.destroyImmediate(o);
+             return std::pair{o, e.createObject("p")};
+         }},
+        {"under a detached parent",
+         [](Engine& e, std::unique_ptr<GameObject>& hold) {
+             hold = e.makeDetached("loose");
+             return std::pair{e.createObject("o"), hold.get()};
+         }},
+        {"under a parent destroyed at once",
+         [](Engine& e, std::unique_ptr<GameObject>&) {
+             GameObject* p = e.createObject("p");
+             e.destroyImmediate(p);
+             return std::pair{e.createObject("o"), p};
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Engine e;
+        addRecorder(e, "r");
+        std::unique_ptr<GameObject> hold;
+        auto [obj, newParent] = c.make(e, hold);
+        GameObject* oldParent = obj->parent();
+        const size_t roots = e.roots().size();
+        const size_t children = newParent && !newParent->isDestroyed() ? newParent->childCount() : 0;
+        obj->setParent(newParent);
+        EXPECT_EQ(e.log().errors().size(), 1u);
+        EXPECT_TRUE(e.log().contains("Cannot move '"));
+        EXPECT_EQ(obj->parent(), oldParent);
+        EXPECT_EQ(e.roots().size(), roots);
+        if (newParent && !newParent->isDestroyed()) {
+            EXPECT_EQ(newParent->childCount(), children);
+        }
+        e.tick(0.02f);
+        e.tick(0.02f);
+        EXPECT_EQ(e.local<Trace>().count("r.update"), 2u);
+    }
 }
 
 } // namespace

@@ -194,6 +194,20 @@ public:
     }
 };
 
+// A lambda written inside the co_await expression would have its captures destroyed twice when
+// the routine dies while waiting; only a named predicate is taken.
+template <class P>
+concept WaitsOn = requires(P&& p) {
+    waitUntil(std::forward<P>(p));
+};
+inline auto namedPredicate = [] { return true; };
+static_assert(WaitsOn<decltype(namedPredicate)&>);
+static_assert(WaitsOn<const decltype(namedPredicate)&>);
+static_assert(WaitsOn<std::function<bool()>&>);
+static_assert(!WaitsOn<decltype(namedPredicate)>, "a temporary lambda must not compile");
+static_assert(!WaitsOn<std::function<bool()>>, "a temporary function must not compile");
+static_assert(!WaitsOn<int&>, "not a predicate");
+
 TEST(RoutineCaptures, APredicateCaptureIsReleasedOnceWhenTheRoutineDies) {
     Engine e;
     auto op = std::make_shared<int>(1);

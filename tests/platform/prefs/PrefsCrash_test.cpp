@@ -3,7 +3,8 @@
 // number of signals, so the kill lands at every stage of a commit (log frames half written, commit
 // frame written but not synced, a checkpoint) and, in the first round, while it creates the database. Each
 // reopen must find every write that was signalled, at most the one write in progress beyond them, nothing
-// torn or garbled, and no damage; the next round's writer then carries on from there.
+// torn or garbled, and no damage; the next round's writer then carries on from there. Written in
+// batches, the same holds batch by batch: the one in progress is there entirely or not at all.
 
 #include "PrefsTestFiles.h"
 #include "helpers/PrefsWriterPattern.h"
@@ -32,7 +33,7 @@ struct Child {
     int out = -1; // read end of the child's stdout
 };
 
-Child spawnWriter(const fs::path& exe, const fs::path& profile, long start) {
+Child spawnWriter(const fs::path& exe, const fs::path& profile, long start, long perBatch) {
     Child c;
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) return c;
@@ -40,6 +41,7 @@ Child spawnWriter(const fs::path& exe, const fs::path& profile, long start) {
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, fds[1], STDOUT_FILENO);
     std::vector<std::string> args = {exe.string(), profile.string(), std::to_string(start)};
+    if (perBatch > 0) args.push_back(std::to_string(perBatch));
     std::vector<char*> argv;
     for (auto& a : args)
         argv.push_back(a.data());
@@ -98,7 +100,8 @@ std::string describe(const PrefsStore& store) {
     return out + "\n  " + std::to_string(store.keys().size()) + " keys";
 }
 
-TEST(PrefsCrash, KilledWriterLeavesEveryKeyAtItsOldOrNewValue) {
+// Kills writers that write singly (perBatch 0) or in batches of perBatch writes.
+void killWritersAndCheck(long perBatch, uint32_t seed) {
     const char* binDir = std::getenv("BRIX_TEST_BIN_DIR");
     ASSERT_NE(binDir, nullptr)
         << "BRIX_TEST_BIN_DIR must name the folder holding prefs_writer (ctest sets it)";
@@ -107,8 +110,9 @@ TEST(PrefsCrash, KilledWriterLeavesEveryKeyAtItsOldOrNewValue) {
 
     TempDir tmp;
     const fs::path profile = tmp.path() / "profile"; // created by the first writer
-    std::mt19937 rng(20240611);
-    long position = 0; // writes the file is known to hold
+    std::mt19937 rng(seed);
+    const long step = perBatch > 0 ? perBatch : 1; // writes per signalled "+"
+    long position = 0;                             // writes the file is known to hold
     constexpr int kRounds = 8;
     for (int round = 0; round < kRounds; ++round) {
         // The first round dies while creating the database; the others within 0..3 passes over the
@@ -116,7 +120,7 @@ TEST(PrefsCrash, KilledWriterLeavesEveryKeyAtItsOldOrNewValue) {
         const long killAfter = static_cast<long>(rng() % (round == 0 ? 20 : 300));
         SCOPED_TRACE("round " + std::to_string(round) + ", kill after " + std::to_string(killAfter) +
                      " writes from " + std::to_string(position));
-        Child child = spawnWriter(exe, profile, position);
+        Child child = spawnWriter(exe, profile, position, perBatch);
         ASSERT_GT(child.pid, 0) << "cannot start " << exe;
         Progress progress;
         readProgress(child.out, killAfter, progress);
@@ -124,7 +128,7 @@ TEST(PrefsCrash, KilledWriterLeavesEveryKeyAtItsOldOrNewValue) {
         const long signalsAtKill = progress.signals;
         readProgress(child.out, 1L << 30, progress); // signals already in the pipe
         ::close(child.out);
-        const long acked = progress.writes;
+        const long acked = progress.writes * step;
         int status = 0;
         ASSERT_EQ(::waitpid(child.pid, &status, 0), child.pid);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL)
@@ -139,10 +143,10 @@ TEST(PrefsCrash, KilledWriterLeavesEveryKeyAtItsOldOrNewValue) {
         // Every signalled write is there; the one in flight at the kill is there entirely or not at all.
         if (holdsPosition(*store, position + acked)) {
             position += acked;
-        } else if (holdsPosition(*store, position + acked + 1)) {
-            position += acked + 1;
+        } else if (holdsPosition(*store, position + acked + step)) {
+            position += acked + step;
         } else {
-            FAIL() << "the file holds neither " << position + acked << " nor " << position + acked + 1
+            FAIL() << "the file holds neither " << position + acked << " nor " << position + acked + step
                    << " writes:" << describe(*store);
         }
     }
@@ -163,6 +167,16 @@ TEST(PrefsCrash, KilledWriterLeavesEveryKeyAtItsOldOrNewValue) {
     }
     for (const std::string& name : listDir(profile))
         EXPECT_EQ(name.find("damaged"), std::string::npos) << name;
+}
+
+TEST(PrefsCrash, KilledWriterLeavesEveryKeyAtItsOldOrNewValue) {
+    killWritersAndCheck(0, 20240611);
+}
+
+// Five writes a batch: a batch straddles the end of a pass over the keys, and rewrites some of
+// them, so a torn batch would show as a mix of generations.
+TEST(PrefsCrash, KilledBatchWriterLeavesEachBatchWholeOrAbsent) {
+    killWritersAndCheck(5, 20240612);
 }
 
 } // namespace

@@ -290,5 +290,31 @@ TYPED_TEST(PrefsSemantics, OverwritesKeepOnlyTheLastValue) {
     });
 }
 
+// Writes in a batch end as the same writes made one by one would.
+TYPED_TEST(PrefsSemantics, ABatchEndsAsItsWritesOneByOne) {
+    PrefsStore& s = this->store();
+    s.setInt("kept", 1);
+    s.setInt("dropped", 2);
+    {
+        PrefsStore::Batch b(s);
+        s.setInt("n", 1);
+        s.setFloat("n", 2.5f); // a new type
+        s.deleteKey("dropped");
+        s.setString("s", "abc");
+        s.setFloat("nan", std::numeric_limits<float>::quiet_NaN()); // refused, as always
+        EXPECT_EQ(s.getFloat("n"), 2.5f);
+        EXPECT_FALSE(s.hasKey("dropped"));
+    }
+    ASSERT_EQ(this->errors().size(), 1u);
+    this->errors().clear();
+    this->check([&] {
+        EXPECT_EQ(this->store().keys(), (std::vector<std::string>{"kept", "n", "s"}));
+        EXPECT_EQ(this->store().typeOf("n"), PrefType::Float);
+        EXPECT_EQ(this->store().getInt("n", -1), -1);
+        EXPECT_EQ(this->store().getFloat("n"), 2.5f);
+        EXPECT_EQ(this->store().getString("s"), "abc");
+    });
+}
+
 } // namespace
 } // namespace brix::test

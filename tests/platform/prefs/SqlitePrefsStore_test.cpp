@@ -235,5 +235,92 @@ TEST_F(SqlitePrefsFaults, EveryChangeSyncsBeforeItReturnsAndNoOpsDoNotWrite) {
     EXPECT_EQ(errors_.texts, std::vector<std::string>{});
 }
 
+// A batch: each change reads back at once, nothing reaches the file until the outermost batch
+// ends, and then everything does in one commit (one sync of the log), kept across a restart.
+TEST_F(SqlitePrefsFaults, ABatchIsReadAtOnceAndCommittedOnceWhenItEnds) {
+    const int writes = vfs_.writes(), syncs = vfs_.syncs();
+    {
+        PrefsStore::Batch outer(*store_);
+        store_->setInt("a", 2);
+        store_->setInt("a", 3);
+        store_->deleteKey("b");
+        {
+            PrefsStore::Batch inner(*store_);
+            store_->setString("c", "new");
+            store_->setFloat("f", 0.5f);
+        }
+        store_->setString("d", "gone soon");
+        store_->deleteKey("d");
+        EXPECT_EQ(store_->getInt("a"), 3);
+        EXPECT_FALSE(store_->hasKey("b"));
+        EXPECT_EQ(store_->getString("c"), "new");
+        EXPECT_EQ(vfs_.writes(), writes) << "an inner batch's end commits nothing";
+        EXPECT_EQ(vfs_.syncs(), syncs);
+    }
+    EXPECT_EQ(vfs_.syncs(), syncs + 1) << "one commit, one sync of the log";
+    {
+        PrefsStore::Batch unchanged(*store_);
+        store_->setInt("a", 3);
+    }
+    EXPECT_EQ(vfs_.syncs(), syncs + 1) << "a batch that changes nothing commits nothing";
+    // A delete-all inside a batch, then new keys.
+    {
+        PrefsStore::Batch b(*store_);
+        store_->setInt("x", 1);
+        store_->deleteAll();
+        store_->setInt("y", 2);
+    }
+    store_->setInt("z", 3); // outside a batch: its own commit again
+    reopenPlain();
+    EXPECT_EQ(store_->keys(), (std::vector<std::string>{"y", "z"}));
+    EXPECT_EQ(store_->getInt("y"), 2);
+    EXPECT_EQ(errors_.texts, std::vector<std::string>{});
+}
+
+// A batch whose commit fails is reported once, and neither the cache nor the file claims any of
+// it, whether the file can still be read back or not.
+TEST_F(SqlitePrefsFaults, AFailedBatchIsReportedAndNothingOfItClaimed) {
+    struct Fault {
+        const char* name;
+        void (FaultVfs::*arm)(int);
+        int code;
+        const char* text;
+        bool unreadable; // reads fail too, so the store cannot read back what the file holds
+    };
+    const Fault faults[] = {
+        {"disk full", &FaultVfs::failWrites, SQLITE_FULL, "full", false},
+        {"fsync fails", &FaultVfs::failSyncs, SQLITE_IOERR_FSYNC, "I/O error", false},
+        {"disk full, unreadable", &FaultVfs::failWrites, SQLITE_FULL, "full", true},
+    };
+    for (const Fault& f : faults) {
+        SCOPED_TRACE(f.name);
+        {
+            PrefsStore::Batch b(*store_);
+            store_->setInt("a", 2);
+            store_->setString("new", "x");
+            store_->deleteAll();
+            store_->setString("b", "y");
+            store_->setInt("after", 1);
+            store_->deleteKey("after");
+            (vfs_.*f.arm)(f.code);
+            if (f.unreadable) vfs_.failReads(SQLITE_IOERR_READ);
+        }
+        vfs_.heal();
+        ASSERT_EQ(errors_.texts.size(), 1u);
+        const std::string& e = errors_.texts[0];
+        EXPECT_TRUE(contains(e, "could not save")) << e;
+        EXPECT_TRUE(contains(e, store_->databasePath().string())) << e;
+        EXPECT_TRUE(contains(e, f.text)) << e;
+        errors_.texts.clear();
+        expectOriginal();
+        store_->setInt("probe", 1);
+        store_->deleteKey("probe");
+        EXPECT_EQ(errors_.texts, std::vector<std::string>{});
+    }
+    reopenPlain();
+    expectOriginal();
+    EXPECT_EQ(errors_.texts, std::vector<std::string>{});
+}
+
 } // namespace
 } // namespace brix::test
