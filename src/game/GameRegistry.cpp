@@ -5,14 +5,15 @@
 #include "lobby/LobbyComponents.h"
 #include "match/MatchComponents.h"
 #include "menus/MenuComponents.h"
-#include "player/PlayerViewComponents.h"
 #include "platform/anim/AnimRegistry.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/NavRegistry.h"
 #include "platform/net/NetworkView.h"
-#include "platform/render/RenderRegistry.h"
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderRegistry.h"
 #include "platform/ui/UiRegistry.h"
+#include "player/PlayerComponents.h"
+#include "player/PlayerViewComponents.h"
 #include "progression/ProgressionComponents.h"
 #include "util/Audio.h"
 #include "util/DestroyAfterPlay.h"
@@ -36,6 +37,7 @@ const ComponentRegistry& gameRegistry() {
         registerLobbyComponents(r);
         registerMenuComponents(r);
         registerMatchComponents(r);
+        registerPlayerComponents(r);
         registerPlayerViewComponents(r);
         registerProgressionComponents(r);
         // Bots.
