@@ -111,5 +111,29 @@ TEST_F(WarehouseLadder, SidewaysOnlyAlongTheFaceAndOnlyTheLocalPlayerLatches) {
     EXPECT_NEAR(p.feet().y, start.y, 1e-3f);
 }
 
+TEST(MapLadders, EveryMapsLadderTakesAPlayerWhoWalksIntoItUpToTheTop) {
+    for (const char* map : {"Warehouse", "Docks", "Foundry", "Royale"}) {
+        Harness h;
+        ASSERT_TRUE(h.loadScene(0, map));
+        h.find(0, "RoomCamera")->setActive(false);
+        Ladder* ladder = h.component<Ladder>(0, "Level/Ladder");
+        ASSERT_NE(ladder, nullptr) << map;
+        const Transform& l = ladder->transform();
+        // Three metres out from the foot of the ladder, facing it.
+        Vec3 foot = l.find("LadderBottom")->position();
+        FirstPerson p = addFirstPerson(h, 0, foot - l.forward() * 3.0f, l.eulerAngles().y);
+        h.step(3);
+        h.input(0).setAxis("Vertical", 1.0f);
+        ASSERT_TRUE(h.stepUntil([&] { return p.climber->latchedToLadder; }, 150)) << map;
+        const Vec3 start = p.feet();
+        h.stepSeconds(1.0);
+        EXPECT_NEAR(p.feet().y - start.y, p.climber->climbSpeed, 0.15f) << map;
+        EXPECT_LT(Vec3::distance(Vec3{p.feet().x, 0, p.feet().z}, Vec3{start.x, 0, start.z}), 1e-3f) << map;
+        ASSERT_TRUE(h.stepUntil([&] { return !p.climber->latchedToLadder; }, 300)) << map;
+        ASSERT_TRUE(h.stepUntil([&] { return p.motor->grounded; }, 100)) << map;
+        EXPECT_NEAR(p.feet().y, l.find("LadderTop")->position().y - 1.0f, 0.05f) << map << ": on the roof";
+    }
+}
+
 } // namespace
 } // namespace brix::test
