@@ -91,12 +91,16 @@ TEST_F(WarehouseLadder, SpaceLetsGoAndTheBodyFalls) {
 }
 
 TEST_F(WarehouseLadder, SidewaysOnlyAlongTheFaceAndOnlyTheLocalPlayerLatches) {
-    // A remote copy walking into the ladder does not latch: it is not tagged "Player".
+    // A remote copy walking into the ladder does not latch: it is not tagged "Player". (Pushed
+    // by hand: remote copies have no input of their own.)
     FirstPerson remote = addFirstPerson(h, 0, {8, 0, -12.5f}, 180.0f, "Remote");
     remote.root->setTag("Remote");
+    h.engine(0).destroyImmediate(remote.input);
     remote.motor->inputMoveDirection = {0, 0, -1};
     h.stepSeconds(0.8);
+    EXPECT_LT(remote.feet().z, -13.5f) << "it stands in the ladder's volume, against the face";
     EXPECT_FALSE(remote.climber->latchedToLadder);
+    EXPECT_FALSE(remote.motor->onLadder);
     h.engine(0).destroyImmediate(remote.root);
 
     unpause();
