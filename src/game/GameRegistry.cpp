@@ -9,10 +9,11 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/NavRegistry.h"
 #include "platform/net/NetworkView.h"
-#include "platform/render/RenderRegistry.h"
 #include "platform/physics/PhysicsComponents.h"
+#include "platform/render/RenderRegistry.h"
 #include "platform/ui/UiRegistry.h"
 #include "player/PlayerComponents.h"
+#include "player/PlayerViewComponents.h"
 #include "progression/ProgressionComponents.h"
 #include "util/Audio.h"
 #include "util/DestroyAfterPlay.h"
@@ -37,6 +38,7 @@ const ComponentRegistry& gameRegistry() {
         registerMenuComponents(r);
         registerMatchComponents(r);
         registerPlayerComponents(r);
+        registerPlayerViewComponents(r);
         registerProgressionComponents(r);
         // Bots.
         r.add<WaveHumanSpectatorManager>().add<WaveZombieSpectatorManager>();

@@ -1,6 +1,10 @@
 #include "match/MatchComponents.h"
 
+#include "match/CountDown.h"
+#include "match/DrawPlayerName.h"
 #include "match/RoomMultiplayerMenu.h"
+#include "match/SpawnProtection.h"
+#include "match/TimeShow.h"
 #include "match/WhoKilledWho.h"
 #include "match/r_GameUIController.h"
 #include "match/r_InGameUI.h"
@@ -14,7 +18,12 @@ void registerMatchComponents(ComponentRegistry& r) {
         .add<WhoKilledWho>()
         .add<r_GameUIController>()
         .add<r_PlayerListItem>()
-        .add<r_InGameUI>();
+        .add<r_InGameUI>()
+        .add<SpawnProtection>()
+        .add<DrawPlayerName>()
+        .add<DrawPlayerName1>()
+        .add<CountDown>()
+        .add<TimeShow>();
 }
 
 } // namespace brix
