@@ -18,6 +18,7 @@
 #include "util/DisableAfterXSeconds.h"
 #include "util/TimedObjects.h"
 #include "util/WaitForDestroy.h"
+#include "weapons/WeaponComponents.h"
 
 namespace brix {
 
@@ -36,6 +37,7 @@ const ComponentRegistry& gameRegistry() {
         registerMenuComponents(r);
         registerMatchComponents(r);
         registerProgressionComponents(r);
+        registerWeaponComponents(r);
         // Bots.
         r.add<WaveHumanSpectatorManager>().add<WaveZombieSpectatorManager>();
         // Scene utilities.
