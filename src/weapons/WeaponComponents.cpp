@@ -2,11 +2,13 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "weapons/Bullet.h"
+#include "weapons/ExplosionDamage.h"
+#include "weapons/Projectile.h"
 
 namespace brix {
 
 void registerWeaponComponents(ComponentRegistry& r) {
-    r.add<Bullet>();
+    r.add<Bullet>().add<ExplosionDamage>().add<Projectile>();
 }
 
 } // namespace brix
