@@ -2,8 +2,8 @@
 
 #include "match/RoomMultiplayerMenu.h"
 #include "match/WhoKilledWho.h"
-#include "match/r_GunGameController.h"
 #include "match/r_GameUIController.h"
+#include "match/r_GunGameController.h"
 #include "match/r_InGameUI.h"
 #include "match/r_PlayerListItem.h"
 #include "platform/core/ComponentRegistry.h"
