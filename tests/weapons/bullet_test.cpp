@@ -73,8 +73,9 @@ TEST(BulletImpacts, TheEffectOfTheStruckSurfacesTagAppearsAtTheHitPoint) {
         s.box("Floor", {0, -0.5f, 0}, {40, 1, 40}, c.tag);
         Bullet* b = s.fire({0, 2, -2}, Vec3(0, -1, 1).normalized());
         b->impactHoles = c.holes;
+        ObjectRef bullet(&b->gameObject());
         s.h.step();
-        ASSERT_TRUE(b->hasHit);
+        ASSERT_FALSE(bullet) << "it struck the floor and is gone";
         int made = 0;
         for (const char* name : {"Concrete", "Metal", "Wood", "Water"}) {
             GameObject* fx = s.h.find(0, name);
@@ -96,8 +97,9 @@ TEST(BulletImpacts, ABulletPushesTheBodyItStrikesAlongItsFlight) {
     Rigidbody* crate = s.crate("Crate", {0, 1, 5}, 2.0f);
     Bullet* b = s.fire({0, 1, 0}, Vec3::forward(), false); // a remote copy pushes too
     b->impactForce = 10;
+    ObjectRef bullet(&b->gameObject());
     s.h.step();
-    ASSERT_TRUE(b->hasHit);
+    ASSERT_FALSE(bullet) << "it struck and is gone";
     Vec3 v = crate->velocity();
     EXPECT_NEAR(v.z, 10.0f / 2.0f, 0.2f) << "an impulse of 10 on 2 kg";
     EXPECT_NEAR(v.x, 0.0f, 1e-3f);
@@ -146,8 +148,9 @@ TEST(BulletOnPlayers, WhatAHitReportsFollowsTheBulletsFlagsAndTheStruckCollider)
         Body body = playerBody(s, {0, 0, 10});
         Bullet* b = s.fire({0, c.atHead ? 2.1f : 1.0f, 0}, Vec3::forward(), c.doDamage);
         b->firedByAi = c.firedByAi;
+        ObjectRef bullet(&b->gameObject());
         s.h.step();
-        ASSERT_TRUE(b->hasHit);
+        ASSERT_FALSE(bullet) << "it struck the body and is gone";
         EXPECT_EQ(body.box->taken, c.toBox);
         EXPECT_EQ(body.probe->applyDamage, c.upToRoot);
         EXPECT_EQ(body.probe->botBulletDamage, c.botDamage);
