@@ -34,6 +34,7 @@ namespace brix {
 
 class Image;
 class r_GameUIController;
+class WeaponManager;
 namespace net {
 class RoomClient;
 }
@@ -74,6 +75,7 @@ public:
     std::string playerTeam1 = "Swat__SpecialForce_03";
     std::string playerTeam2 = "_Terrorist_Brawn";
     bool ChangeWeaponAutomatically = false;
+    ComponentRef<WeaponManager> playerWeaponManager; // this player's weapon holder, while it lives
     int timeBetweenAiSpawns = 5; // bot population: seconds a topped-up bot waits hidden
     int aiSpawned = 0;
     std::string mapUID, nextMapUID;
