@@ -2,6 +2,7 @@
 
 #include "match/RoomMultiplayerMenu.h"
 #include "match/WhoKilledWho.h"
+#include "match/r_GunGameController.h"
 #include "match/r_GameUIController.h"
 #include "match/r_InGameUI.h"
 #include "match/r_PlayerListItem.h"
@@ -13,6 +14,7 @@ void registerMatchComponents(ComponentRegistry& r) {
     r.add<RoomMultiplayerMenu>()
         .add<WhoKilledWho>()
         .add<r_GameUIController>()
+        .add<r_GunGameController>()
         .add<r_PlayerListItem>()
         .add<r_InGameUI>();
 }

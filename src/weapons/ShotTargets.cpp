@@ -1,6 +1,9 @@
 #include "weapons/ShotTargets.h"
 
+#include "lobby/room_properties.h"
+#include "match/RoomTables.h"
 #include "platform/core/GameObject.h"
+#include "platform/net/NetworkView.h"
 
 namespace brix::weapons {
 
@@ -33,9 +36,15 @@ std::optional<float> playerHealthForBotHit(const GameObject& /*root*/) {
     return std::nullopt;
 }
 
-// Player seam: PlayerNetworkController.playerTeam of the body.
-std::optional<std::string> playerTeam(const GameObject& /*root*/) {
-    return std::nullopt;
+std::optional<std::string> playerTeam(const GameObject& root) {
+    const NetworkView* view = root.getComponent<NetworkView>();
+    net::RoomClient* c = match::roomClient(root.engine());
+    if (!view || view->ownerActor <= 0 || !c) return std::nullopt;
+    const PlayerRef owner{view->ownerActor};
+    const net::PropertyTable* props =
+        owner == c->localPlayer() ? &match::localProperties(*c) : match::memberProperties(*c, owner);
+    if (!props) return std::nullopt;
+    return match::stringProperty(*props, lobby::PlayerProps::TeamName);
 }
 
 // Bot seam: MultiplayerAi.health and whether its objectToAttack is set.

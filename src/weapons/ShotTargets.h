@@ -5,8 +5,8 @@
 // something was hit, never per frame.
 //
 // The player's components are found by their type names and reached by the named messages they
-// handle, so this folder needs none of their headers. What a shot must read of a body's health
-// or team, and everything it does to a bot, goes through the functions marked "bot seam" and
+// handle, so this folder needs none of their headers. What a shot must read of a body's health,
+// and everything it does to a bot, goes through the functions marked "bot seam" and
 // "player seam" below: each says what happens there, and until the body or the bot carries the
 // component that answers it, it answers "no such state" and the shot skips that branch.
 #pragma once
@@ -36,8 +36,8 @@ std::optional<float> playerHealthForBotHit(const GameObject& root);
 // A bot's bullet struck the body's "Capsule": PlayerDamage.ICEDoDamage(damage) on the body,
 // which tells every client through "AiDoDamage" (the message "ICEDoDamage" reaches it).
 void botBulletHitsPlayer(GameObject& root, float damage);
-// Player seam: the team name this client last received for the body (its controller's
-// `playerTeam`); nothing when the body carries no controller that says.
+// The team of the body `root`: the "TeamName" of the player who owns it, the value its
+// controller's `playerTeam` mirrors; nothing for an object no room member owns.
 std::optional<std::string> playerTeam(const GameObject& root);
 
 // ---- bots ----

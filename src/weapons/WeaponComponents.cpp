@@ -2,6 +2,8 @@
 
 #include "platform/core/ComponentRegistry.h"
 #include "weapons/Bullet.h"
+#include "weapons/ExplosionDamage.h"
+#include "weapons/Projectile.h"
 #include "weapons/SniperAnimation.h"
 #include "weapons/SniperScope.h"
 #include "weapons/WeaponAnimation.h"
@@ -15,6 +17,8 @@ namespace brix {
 
 void registerWeaponComponents(ComponentRegistry& r) {
     r.add<Bullet>()
+        .add<ExplosionDamage>()
+        .add<Projectile>()
         .add<WeaponScript>()
         .add<WeaponManager>()
         .add<WeaponAnimation>()
