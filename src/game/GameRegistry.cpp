@@ -13,6 +13,7 @@
 #include "platform/render/RenderRegistry.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/ui/UiRegistry.h"
+#include "player/PlayerComponents.h"
 #include "progression/ProgressionComponents.h"
 #include "util/Audio.h"
 #include "util/DestroyAfterPlay.h"
@@ -38,6 +39,7 @@ const ComponentRegistry& gameRegistry() {
         registerMenuComponents(r);
         registerMatchComponents(r);
         registerPlayerViewComponents(r);
+        registerPlayerComponents(r);
         registerProgressionComponents(r);
         registerWeaponComponents(r);
         // Bots.
