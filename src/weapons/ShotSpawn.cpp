@@ -5,10 +5,7 @@
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
 #include "weapons/Bullet.h"
-#if __has_include("weapons/Projectile.h")
 #include "weapons/Projectile.h"
-#define HAVE_PROJECTILE 1
-#endif
 
 namespace brix {
 
@@ -43,11 +40,7 @@ GameObject* spawnProjectile(Engine& engine, const TemplateRef& projectile, Vec3 
     if (projectile.empty()) return nullptr;
     GameObject* shot = engine.instantiate(projectile.path, position, rotation);
     if (!shot) return nullptr;
-#ifdef HAVE_PROJECTILE
     if (Projectile* p = shot->getComponent<Projectile>()) p->isRemote = isRemote;
-#else
-    (void)isRemote;
-#endif
     return shot;
 }
 

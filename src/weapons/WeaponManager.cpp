@@ -2,10 +2,7 @@
 
 #include "lobby/room_properties.h"
 #include "match/RoomMultiplayerMenu.h"
-#if __has_include("match/r_GunGameController.h")
 #include "match/r_GunGameController.h"
-#define HAVE_GUNGAME 1
-#endif
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/ui/Gui.h"
@@ -38,7 +35,8 @@ void WeaponManager::describe(ComponentType<WeaponManager>& t) {
     t.field("SwitchTime", &WeaponManager::SwitchTime)
         .field("index", &WeaponManager::index)
         .field("takeInAudio", &WeaponManager::takeInAudio)
-        .field("allWeapons", &WeaponManager::allWeapons);
+        .field("allWeapons", &WeaponManager::allWeapons)
+        .message(r_GunGameController::kSwitchMessage, &WeaponManager::ChangeWepGunGame);
 }
 
 // ---------------------------------------------------------------- set-up
@@ -220,15 +218,11 @@ void WeaponManager::ChangeWepGunGame(const std::string& code) {
 }
 
 void WeaponManager::equipGunGameRung() {
-#ifdef HAVE_GUNGAME
     if (r_GunGameController* gg = r_GunGameController::instance(engine())) ChangeWepGunGame(gg->GetCurrentGunFromArray());
-#endif
 }
 
 void WeaponManager::gunGameSwitched() {
-#ifdef HAVE_GUNGAME
     if (r_GunGameController* gg = r_GunGameController::instance(engine())) gg->m_Changing = false;
-#endif
 }
 
 // ---------------------------------------------------------------- rules

@@ -5,6 +5,7 @@
 
 #include "platform/core/Fields.h"
 #include "platform/core/Handles.h"
+#include "platform/render/ParticleSystem.h"
 
 #include <cstdint>
 
@@ -54,7 +55,7 @@ struct shotGun {
     int32_t bulletsPerClip = 40;
     int32_t bulletsLeft = 0;
     int32_t clips = 15;
-    ObjectRef smoke; // shown for 0.3 s after each shot, optional
+    ComponentRef<ParticleSystem> smoke; // played for 0.3 s after each shot, optional
 
     static void describe(StructType<shotGun>& t) {
         t.field("bullet", &shotGun::bullet)

@@ -8,6 +8,7 @@
 #include "platform/physics/CharacterMotor.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/render/Camera.h"
+#include "platform/render/ParticleSystem.h"
 #include "player/FPSMouseLook.h"
 #include "player/WalkSway.h"
 #include "progression/GameResources.h"
@@ -88,7 +89,7 @@ void WeaponScript::start() {
         break;
     case gunType::SHOTGUN:
         ShotGun.bulletsLeft = ShotGun.bulletsPerClip;
-        if (ShotGun.smoke) ShotGun.smoke->setActive(false);
+        if (ShotGun.smoke) ShotGun.smoke->stop();
         canAim = canFire = true;
         break;
     case gunType::KNIFE:

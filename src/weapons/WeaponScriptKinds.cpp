@@ -5,6 +5,7 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/CharacterMotor.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/render/ParticleSystem.h"
 #include "weapons/ShotSpawn.h"
 #include "weapons/WeaponAnimation.h"
 
@@ -54,9 +55,9 @@ Routine WeaponScript::shotGunOneShot() {
 
 Routine WeaponScript::shotGunSmokeEffect() {
     if (!ShotGun.smoke) co_return;
-    ShotGun.smoke->setActive(true);
+    ShotGun.smoke->play();
     co_await wait(0.3);
-    if (ShotGun.smoke) ShotGun.smoke->setActive(false);
+    if (ShotGun.smoke) ShotGun.smoke->stop();
 }
 
 Routine WeaponScript::heavyCameraRecoil() {

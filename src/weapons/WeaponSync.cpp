@@ -1,5 +1,6 @@
 #include "weapons/WeaponSync.h"
 
+#include "lobby/room_properties.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
 #include "platform/physics/Rigidbody.h"
@@ -11,12 +12,7 @@
 
 namespace brix {
 
-namespace Notices {
-constexpr std::string_view MachineGun = "syncMachineGun";
-constexpr std::string_view ShotGun = "syncShotGun";
-constexpr std::string_view GrenadeLauncher = "syncGrenadeLauncher";
-constexpr std::string_view Knife = "syncKnife";
-} // namespace Notices
+namespace Notices = lobby::WeaponSync;
 
 void WeaponSync::describe(ComponentType<WeaponSync>& t) {
     t.field("firstPersonWeapon", &WeaponSync::firstPersonWeapon)
@@ -30,16 +26,11 @@ void WeaponSync::describe(ComponentType<WeaponSync>& t) {
         .field("shellTemplate", &WeaponSync::shellTemplate)
         .field("horizontalForce", &WeaponSync::horizontalForce)
         .field("verticalForce", &WeaponSync::verticalForce)
-        .message(std::string(Notices::MachineGun), &WeaponSync::syncMachineGun)
-        .message(std::string(Notices::ShotGun), &WeaponSync::syncShotGun)
-        .message(std::string(Notices::GrenadeLauncher), &WeaponSync::syncGrenadeLauncher)
-        .message(std::string(Notices::Knife), &WeaponSync::syncKnife)
+        .message(Notices::MachineGun, &WeaponSync::syncMachineGun)
+        .message(Notices::ShotGun, &WeaponSync::syncShotGun)
+        .message(Notices::GrenadeLauncher, &WeaponSync::syncGrenadeLauncher)
+        .message(Notices::Knife, &WeaponSync::syncKnife)
         .message("Fire", &WeaponSync::Fire);
-}
-
-bool WeaponSync::isShotNotice(std::string_view name) {
-    return name == Notices::MachineGun || name == Notices::ShotGun || name == Notices::GrenadeLauncher ||
-           name == Notices::Knife;
 }
 
 void WeaponSync::start() {
@@ -89,19 +80,19 @@ bool WeaponSync::accept(const char* notice, float value, float lo, float hi) {
 }
 
 void WeaponSync::syncMachineGun(float errorAngle) {
-    if (!accept("syncMachineGun", errorAngle, -180.0f, 180.0f)) return;
+    if (!accept(Notices::MachineGun, errorAngle, -180.0f, 180.0f)) return;
     stopAllRoutines();
     machineGunShot(errorAngle, false);
 }
 
 void WeaponSync::syncShotGun(float fractions) {
-    if (!accept("syncShotGun", fractions, 0.0f, kMaxPellets)) return;
+    if (!accept(Notices::ShotGun, fractions, 0.0f, kMaxPellets)) return;
     stopAllRoutines();
     shotGunShot(fractions, false);
 }
 
 void WeaponSync::syncGrenadeLauncher(float initialSpeed) {
-    if (!accept("syncGrenadeLauncher", initialSpeed, 0.0f, kMaxLaunchSpeed)) return;
+    if (!accept(Notices::GrenadeLauncher, initialSpeed, 0.0f, kMaxLaunchSpeed)) return;
     // A thrown grenade shows nothing on the other clients.
     if (firstPersonWeapon && firstPersonWeapon->weaponName == "Grenade") return;
     grenadeLauncherShot(initialSpeed);
@@ -109,7 +100,7 @@ void WeaponSync::syncGrenadeLauncher(float initialSpeed) {
 
 void WeaponSync::syncKnife(float temp) {
     if (!std::isfinite(temp)) {
-        accept("syncKnife", temp, 0.0f, 0.0f);
+        accept(Notices::Knife, temp, 0.0f, 0.0f);
         return;
     }
     knifeOneHit();

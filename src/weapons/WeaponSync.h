@@ -12,8 +12,6 @@
 
 #include "platform/core/ComponentType.h"
 
-#include <string_view>
-
 namespace brix {
 
 class Renderer;
@@ -46,9 +44,6 @@ public:
     void syncKnife(float temp);
     // The bots' trigger.
     void Fire(bool firedByAi = false);
-
-    // Whether `name` is one of the shot notices above (the only messages a notice may name).
-    static bool isShotNotice(std::string_view name);
 
     static void describe(ComponentType<WeaponSync>& t);
 

@@ -1,10 +1,7 @@
 #include "weapons/WeaponSync_Catcher.h"
 
 #include "platform/core/Engine.h"
-#if __has_include("player/PlayerNetworkController.h")
 #include "player/PlayerNetworkController.h"
-#define HAVE_PNC 1
-#endif
 #include "weapons/WeaponScript.h"
 
 namespace brix {
@@ -13,9 +10,7 @@ void WeaponSync_Catcher::awake() {
     weapScript = getComponent<WeaponScript>();
     GameObject& root = transform().root()->gameObject();
     playerRoot = &root;
-#ifdef HAVE_PNC
     pnc = root.getComponent<PlayerNetworkController>();
-#endif
     if (!weapScript) reportMissingWeapon();
 }
 
@@ -30,7 +25,6 @@ void WeaponSync_Catcher::Fire() {
         reportMissingWeapon();
         return;
     }
-#ifdef HAVE_PNC
     if (!pnc) return;
     switch (w->GunType) {
     case gunType::MACHINE_GUN:
@@ -46,7 +40,6 @@ void WeaponSync_Catcher::Fire() {
         pnc->syncKnife();
         break;
     }
-#endif
 }
 
 } // namespace brix
