@@ -1,6 +1,9 @@
 #include "match/MatchComponents.h"
 
+#include "match/CountDown.h"
 #include "match/RoomMultiplayerMenu.h"
+#include "match/SpawnProtection.h"
+#include "match/TimeShow.h"
 #include "match/WhoKilledWho.h"
 #include "match/r_GameUIController.h"
 #include "match/r_GunGameController.h"
@@ -16,7 +19,10 @@ void registerMatchComponents(ComponentRegistry& r) {
         .add<r_GameUIController>()
         .add<r_GunGameController>()
         .add<r_PlayerListItem>()
-        .add<r_InGameUI>();
+        .add<r_InGameUI>()
+        .add<SpawnProtection>()
+        .add<CountDown>()
+        .add<TimeShow>();
 }
 
 } // namespace brix
