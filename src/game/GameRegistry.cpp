@@ -20,6 +20,7 @@
 #include "util/DisableAfterXSeconds.h"
 #include "util/TimedObjects.h"
 #include "util/WaitForDestroy.h"
+#include "weapons/WeaponComponents.h"
 
 namespace brix {
 
@@ -40,6 +41,7 @@ const ComponentRegistry& gameRegistry() {
         registerPlayerComponents(r);
         registerPlayerViewComponents(r);
         registerProgressionComponents(r);
+        registerWeaponComponents(r);
         // Bots.
         r.add<WaveHumanSpectatorManager>().add<WaveZombieSpectatorManager>();
         // Scene utilities.

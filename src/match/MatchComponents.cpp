@@ -7,6 +7,7 @@
 #include "match/TimeShow.h"
 #include "match/WhoKilledWho.h"
 #include "match/r_GameUIController.h"
+#include "match/r_GunGameController.h"
 #include "match/r_InGameUI.h"
 #include "match/r_PlayerListItem.h"
 #include "platform/core/ComponentRegistry.h"
@@ -17,6 +18,7 @@ void registerMatchComponents(ComponentRegistry& r) {
     r.add<RoomMultiplayerMenu>()
         .add<WhoKilledWho>()
         .add<r_GameUIController>()
+        .add<r_GunGameController>()
         .add<r_PlayerListItem>()
         .add<r_InGameUI>()
         .add<SpawnProtection>()

@@ -47,7 +47,9 @@ void RoomMultiplayerMenu::describe(ComponentType<RoomMultiplayerMenu>& t) {
         .message("OnPlayerPropertiesUpdate", &RoomMultiplayerMenu::OnPlayerPropertiesUpdate)
         .message("OnRoomPropertiesUpdate", &RoomMultiplayerMenu::OnRoomPropertiesUpdate)
         .message(LocalMessages::SetMaxAi, &RoomMultiplayerMenu::SetMaxAi)
-        .rpc(RemoteCalls::DMWin, &RoomMultiplayerMenu::DMWin);
+        .rpc(RemoteCalls::DMWin, &RoomMultiplayerMenu::DMWin)
+        .rpc(RemoteCalls::RPCClearAllowed, &RoomMultiplayerMenu::RPCClearAllowed)
+        .rpc(RemoteCalls::RPCSetAllowedWeapons, &RoomMultiplayerMenu::RPCSetAllowedWeapons);
 }
 
 RoomMultiplayerMenu::Shared& RoomMultiplayerMenu::shared(Engine& e) {
@@ -133,20 +135,9 @@ void RoomMultiplayerMenu::start() {
 }
 
 // Seams, each called where its behaviour belongs in the frame: the master's bot set-up on
-// creation and its per-frame top-up will spawn bots here; the allowed-weapons derivation and the
-// gun ladder will set AllowedWeapons and the limit here; the full-screen key and the pause gating
-// of the body will run here each frame.
+// creation and its per-frame top-up will spawn bots here; the full-screen key and the pause
+// gating of the body will run here each frame.
 void RoomMultiplayerMenu::HandleMaster() {}
-void RoomMultiplayerMenu::SetupAllowedWeapons() {}
-// Until the gun ladder exists, a gun-game round is played to the room's kill limit (the menu
-// writes one for "GunGame"); without it the limit would stay 0 and the round would end at once.
-void RoomMultiplayerMenu::SetupGunGame() {
-    NetBinding* net = NetBinding::of(engine());
-    const net::ClientRoom* room = net ? net->client().room() : nullptr;
-    if (!room) return;
-    if (auto limit = match::intProperty(room->properties(), lobby::RoomProps::RoundKills))
-        RoundKills = *limit;
-}
 void RoomMultiplayerMenu::PopulateBots() {}
 void RoomMultiplayerMenu::ApplyPauseEffects() {}
 void RoomMultiplayerMenu::ApplySceneFog(bool fog) {
@@ -354,11 +345,14 @@ void RoomMultiplayerMenu::OnPropertyChangeFailed(const Value& info) {
     if (!a || a->size() < 3 || !c) return;
     const PlayerRef* table = (*a)[0].get<PlayerRef>();
     const int32_t* code = (*a)[1].get<int32_t>();
-    if (!table || table->valid() || !code) return;
+    if (!table || !code) return;
+    // The room's table, or this player's own (its counters); another player's is none of ours.
+    const bool localTable = table->valid();
+    if (localTable && *table != c->localPlayer()) return;
     std::vector<std::string> keys;
     for (size_t i = 3; i < a->size(); ++i)
         if (const std::string* k = (*a)[i].get<std::string>()) keys.push_back(*k);
-    scores_.onRefused(*c, static_cast<net::ErrorCode>(*code), keys, log());
+    scores_.onRefused(*c, static_cast<net::ErrorCode>(*code), keys, log(), localTable);
 }
 
 } // namespace brix
