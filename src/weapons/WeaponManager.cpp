@@ -18,6 +18,7 @@ constexpr int kLastScrollSlot = 23;    // "[WEP24]", on key 0
 constexpr int kManualSlots = 24;       // "[WEP25]" is reached only by automatic switches
 constexpr const char* kSelect = "selectWeapon";
 constexpr const char* kDeselect = "deselectWeapon";
+constexpr float kNoticeStep = 0.1f; // per GUI pass
 
 Key digitKey(int digit) {
     return static_cast<Key>(static_cast<int>(Key::Alpha0) + digit);
@@ -258,8 +259,10 @@ bool WeaponManager::autoFire() const {
 // ---------------------------------------------------------------- refusal notice
 
 void WeaponManager::onGUI() {
-    if (shownowepinroom <= 0.0f) return;
-    shownowepinroom -= 0.1f;
+    // Steps of 0.1 from 40 drift in float: half a step absorbs it, so the notice lasts exactly
+    // 400 passes.
+    if (shownowepinroom < kNoticeStep / 2.0f) return;
+    shownowepinroom -= kNoticeStep;
     Gui& gui = Gui::of(engine());
     Color before = gui.color();
     gui.setColor(Color::yellow());

@@ -14,6 +14,7 @@
 #include "progression/GameResources.h"
 #include "weapons/SniperAnimation.h"
 #include "weapons/WeaponAnimation.h"
+#include "weapons/WeaponSync_Catcher.h"
 
 #include <algorithm>
 
@@ -49,6 +50,7 @@ void WeaponScript::awake() {
         if (look->axes == FPSMouseLook::RotationAxes::MouseY) mouseLook = look;
     weaponAnimation = gameObject().getComponentInChildren<WeaponAnimation>(true);
     if (!weaponAnimation) sniperAnimation = gameObject().getComponentInChildren<SniperAnimation>(true);
+    wsc = getComponent<WeaponSync_Catcher>();
     audio_ = getComponent<AudioSource>();
 }
 

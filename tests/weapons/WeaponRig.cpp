@@ -41,7 +41,8 @@ WeaponRig::WeaponRig(int clients, Harness::Options options) : h_([&] {
     defineTemplate(kFastBullet, R"({"name": "FastBullet", "components": [{"type": "Bullet", "speed": 500}]})");
     defineTemplate(kStrike, R"({"name": "Strike", "components": [{"type": "Bullet", "speed": 1, "life": 100}]})");
     defineTemplate(kGrenade, R"({"name": "Grenade", "components": [
-        {"type": "SphereCollider", "radius": 0.1}, {"type": "Rigidbody", "useGravity": false}]})");
+        {"type": "SphereCollider", "radius": 0.1}, {"type": "Rigidbody", "useGravity": false},
+        {"type": "Projectile", "destroyDelay": 100}]})");
     for (int i = 0; i < clients; ++i) {
         std::string err;
         EXPECT_TRUE(h_.addSceneText(i, kRange, &err)) << err;
