@@ -144,7 +144,8 @@ void WeaponScript::RaycastForZombies() {
     inSight = false;
     if (PhysicsSystem::of(engine()).raycast(t.position(), t.forward(), hit)) {
         const std::string& tag = hit.gameObject()->tag();
-        inSight = std::find(motor->tagsToShoot.begin(), motor->tagsToShoot.end(), tag) != motor->tagsToShoot.end();
+        inSight =
+            std::find(motor->tagsToShoot.begin(), motor->tagsToShoot.end(), tag) != motor->tagsToShoot.end();
     }
 }
 
@@ -185,7 +186,8 @@ void WeaponScript::InputUpdate() {
             if (machineGun.clips > 0 && machineGun.bulletsLeft != machineGun.bulletsPerClip)
                 startRoutine(machineGunReload());
         } else if (GunType == gunType::SHOTGUN) {
-            if (ShotGun.clips > 0 && ShotGun.bulletsLeft != ShotGun.bulletsPerClip) startRoutine(shotGunReload());
+            if (ShotGun.clips > 0 && ShotGun.bulletsLeft != ShotGun.bulletsPerClip)
+                startRoutine(shotGunReload());
         }
     }
 }

@@ -98,7 +98,8 @@ std::string launcher(const std::string& values) {
 }
 
 TEST_F(Kinds, ALauncherWithOneGrenadeLaunchesOnceAtTheWeaponsForwardSpeed) {
-    arm("Launcher", 1, R"("singleFire": true, )" + launcher(R"("ammoCount": 1, "shotDelay": 0, "reloadTime": 0.5)"));
+    arm("Launcher", 1,
+        R"("singleFire": true, )" + launcher(R"("ammoCount": 1, "shotDelay": 0, "reloadTime": 0.5)"));
     press();
     std::vector<Projectile*> launched = shells();
     ASSERT_EQ(launched.size(), 1u);

@@ -42,7 +42,9 @@ struct Holder {
         rig.step(2);
         m = rig.holder();
     }
-    void setAllowed(const std::string& list) { RoomMultiplayerMenu::shared(rig.engine()).AllowedWeapons = list; }
+    void setAllowed(const std::string& list) {
+        RoomMultiplayerMenu::shared(rig.engine()).AllowedWeapons = list;
+    }
     // Presses a key for one frame and waits out the switch it may start.
     void key(Key k) {
         rig.input().tapKey(k);
@@ -226,11 +228,13 @@ TEST(WeaponHolder, TheOKeyFlipsAutoFireEvenWhilePaused) {
 
 TEST(WeaponHolder, SelectingAWeaponWithoutANameLogsItAndTheWeaponStillWorks) {
     WeaponRig rig;
-    rig.definePlayer({{"Named", 0, {}, {}, {}},
-                      {"Nameless", 0,
-                       R"("weaponName": "", "singleFire": true, "machineGun": {"bullet": "Test/Bullet", "bulletsPerClip": 5})",
-                       {},
-                       {}}});
+    rig.definePlayer(
+        {{"Named", 0, {}, {}, {}},
+         {"Nameless",
+          0,
+          R"("weaponName": "", "singleFire": true, "machineGun": {"bullet": "Test/Bullet", "bulletsPerClip": 5})",
+          {},
+          {}}});
     RoomMultiplayerMenu::shared(rig.engine()).AllowedWeapons = "[WEP02]";
     rig.spawn();
     rig.step(2);

@@ -74,8 +74,9 @@ struct Room : ::testing::Test {
         ASSERT_TRUE(shooter);
         ASSERT_EQ(shooter->GunType, gunType::MACHINE_GUN);
         RaycastHit hit;
-        ASSERT_TRUE(PhysicsSystem::of(w.h().engine(0))
-                        .raycast(w.body(0)->transform().position() + Vec3(0, 1.6f, 0), Vec3::right(), hit, 20));
+        ASSERT_TRUE(
+            PhysicsSystem::of(w.h().engine(0))
+                .raycast(w.body(0)->transform().position() + Vec3(0, 1.6f, 0), Vec3::right(), hit, 20));
         ASSERT_EQ(hit.transform()->root(), &w.copyOf(0, 1)->transform()) << "a clear line to the victim";
     }
     float hpOn(int i) {
@@ -150,7 +151,8 @@ TEST_F(Room, AShotIsDrawnOnEveryOtherClientAndCountsOnlyOnTheShootersOwn) {
     // box): the marks show which copies struck the victim.
     for (int i = 0; i < 3; ++i) {
         std::string err;
-        ASSERT_TRUE(w.h().client(i).content().addTemplateText("Test/Untagged", R"({"name": "Untagged"})", err));
+        ASSERT_TRUE(
+            w.h().client(i).content().addTemplateText("Test/Untagged", R"({"name": "Untagged"})", err));
         ASSERT_TRUE(w.h().client(i).content().addTemplateText(
             "Test/MarkingBullet",
             R"({"name": "Bullet", "components": [{"type": "Bullet", "speed": 500, "BulletDamageMin": 7,
