@@ -4,11 +4,9 @@
 // single-player bot AI. Bullet and ExplosionDamage ask only these functions, and only when
 // something was hit, never per frame.
 //
-// The player's components are found by their type names and reached by the named messages they
-// handle, so this folder needs none of their headers. What a shot must read of a body's health,
-// and everything it does to a bot, goes through the functions marked "bot seam" and
-// "player seam" below: each says what happens there, and until the body or the bot carries the
-// component that answers it, it answers "no such state" and the shot skips that branch.
+// What a shot does to a bot goes through the functions marked "bot seam" below: each says what
+// happens there, and while no bot component answers it, it answers "no bot" and the shot skips
+// that branch.
 #pragma once
 
 #include <optional>
@@ -29,12 +27,11 @@ bool hasPlayerController(const GameObject& o);
 // Whether the object itself carries a HitBox.
 bool hasHitBox(const GameObject& o);
 
-// Player seam: the health (PlayerDamage.currentHp) of this client's copy of the body `root`
-// when a bot's hit would still count on it: nothing when the copy has died (weKilled) or is
-// spawn-protected (PlayerNetworkController.IsSpawnProtected).
+// The health (PlayerDamage.currentHp) of this client's copy of the body `root` when a bot's hit
+// would still count on it: nothing when the copy has died (weKilled) or is spawn-protected.
 std::optional<float> playerHealthForBotHit(const GameObject& root);
 // A bot's bullet struck the body's "Capsule": PlayerDamage.ICEDoDamage(damage) on the body,
-// which tells every client through "AiDoDamage" (the message "ICEDoDamage" reaches it).
+// which tells every client through "AiDoDamage".
 void botBulletHitsPlayer(GameObject& root, float damage);
 // The team of the body `root`: the "TeamName" of the player who owns it, the value its
 // controller's `playerTeam` mirrors; nothing for an object no room member owns.
