@@ -1,6 +1,7 @@
 #include "game/ClientProgram.h"
 
 #include "game/GameRegistry.h"
+#include "lobby/room_properties.h"
 #include "platform/net/NetBinding.h"
 #include "platform/ui/UiSystem.h"
 #include "platform/prefs/SqlitePrefsStore.h"
@@ -23,6 +24,8 @@ ClientProgram::ClientProgram(ClientOptions options) : options_(std::move(options
     }
     installUi(e);
     net_ = &e.addSystem(std::make_unique<NetBinding>(e, options_.link ? options_.link() : nullptr));
+    std::span<const char* const> replacing = lobby::replacingRemoteCalls();
+    net_->client().setReplacingMethods(std::vector<std::string>(replacing.begin(), replacing.end()));
 }
 
 ClientProgram::~ClientProgram() = default;

@@ -169,6 +169,7 @@ template <class IO> void fields(IO& io, const Rpc& cm) {
     io.en(m.target, kRpcTargetCount);
     io.i32(m.targetActor);
     io.values(m.args);
+    io.b(m.replaces);
 }
 template <class IO> void stateEntries(IO& io, std::vector<StateEntry>& entries) {
     io.list(entries, 6, [&](StateEntry& e) {

@@ -132,6 +132,9 @@ struct Rpc {
     RpcTarget target = RpcTarget::All;
     int32_t targetActor = 0; // for RpcTarget::Player
     Value::Array args;
+    // Buffered calls only: this call sets a state that earlier calls of the same method on the same
+    // view set before, so the room keeps only the newest.
+    bool replaces = false;
 };
 struct StateEntry {
     int32_t viewId = 0;

@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -164,6 +165,9 @@ public:
     // ---- remote calls ----
     bool rpc(int32_t viewId, std::string_view method, RpcTarget target, Value::Array args = {});
     bool rpc(int32_t viewId, std::string_view method, PlayerRef target, Value::Array args = {});
+    // Methods whose buffered calls each set the whole of some state: the room then keeps only the
+    // newest buffered call of such a method on a view, and a late joiner gets just that one.
+    void setReplacingMethods(std::vector<std::string> methods);
 
     // ---- state streams ----
     void setSendRate(double perSecond);
@@ -262,6 +266,7 @@ private:
     double nextStreamAt_ = 0;
     uint32_t streamSeq_ = 0;
     std::map<int32_t, uint32_t> lastSeqFrom_;
+    std::set<std::string, std::less<>> replacing_;
     uint32_t nextRequestId_ = 1;
 
     std::string lastError_;

@@ -78,7 +78,7 @@ bool RoomClient::rpc(int32_t viewId, std::string_view method, RpcTarget target, 
     if (!isValidViewId(viewId)) return fail("invalid view id " + std::to_string(viewId));
     bool toSelfOnly = target == RpcTarget::MasterClient && isMasterClient();
     bool runHere = toSelfOnly || target == RpcTarget::All || target == RpcTarget::AllBuffered;
-    Rpc m{viewId, std::string(method), target, 0, std::move(args)};
+    Rpc m{viewId, std::string(method), target, 0, std::move(args), isBuffered(target) && replacing_.count(method)};
     if (toSelfOnly) {
         std::string error;
         if (!encodeMessage(ClientMessage(m), tx_, &error)) return fail("cannot encode the call: " + error);
@@ -104,6 +104,10 @@ bool RoomClient::rpc(int32_t viewId, std::string_view method, PlayerRef target, 
         return true;
     }
     return sendMessage(m);
+}
+
+void RoomClient::setReplacingMethods(std::vector<std::string> methods) {
+    replacing_ = std::set<std::string, std::less<>>(methods.begin(), methods.end());
 }
 
 void RoomClient::setSendRate(double perSecond) {

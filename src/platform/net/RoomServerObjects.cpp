@@ -32,12 +32,10 @@ void RoomServer::onSpawn(Conn& c, const Spawn& m) {
             std::find(m.viewIds.begin(), m.viewIds.begin() + i, v) != m.viewIds.begin() + i)
             return no(ErrorCode::ViewIdInUse, "view id " + std::to_string(v) + " is in use");
     }
-    if (room->viewCount() + m.viewIds.size() > kMaxRoomViews)
-        return no(ErrorCode::LimitExceeded, "room holds too many objects");
-
     Spawned s{c.actor, m.roomOwned, m.viewIds, m.resource, m.position, m.rotation, m.data, now_};
     if (!encodeOne(s, scratch_)) return no(ErrorCode::InvalidArgument, "spawn does not encode");
-    if (!room->canBuffer(scratch_.size())) return no(ErrorCode::LimitExceeded, "room's replay log is full");
+    std::string full = room->spawnRefusal(block, m.viewIds.size(), scratch_.size());
+    if (!full.empty()) return no(ErrorCode::LimitExceeded, full);
     broadcastBytes(*room, scratch_, c.actor, Delivery::Reliable);
     room->addObject(ServerObject{m.viewIds, c.actor, m.roomOwned}, scratch_);
 }
@@ -75,9 +73,11 @@ void RoomServer::onRpc(Conn& c, const Rpc& m) {
         // A call on a player's object that no longer exists is relayed but not kept: nothing could
         // ever remove it again.
         bool keep = viewBlockOf(m.viewId) == 0 || room->viewInUse(m.viewId);
-        if (keep && !room->canBuffer(scratch_.size()))
-            return no(ErrorCode::LimitExceeded, "room's replay log is full");
-        if (keep) room->addBufferedCall(m.viewId, c.actor, scratch_);
+        if (keep) {
+            std::string full = room->callRefusal(c.actor, m.viewId, m.method, scratch_.size(), m.replaces);
+            if (!full.empty()) return no(ErrorCode::LimitExceeded, full);
+            room->addBufferedCall(m.viewId, c.actor, m.method, scratch_, m.replaces);
+        }
     }
     switch (m.target) {
     case RpcTarget::All:
