@@ -52,7 +52,9 @@ bool RoomClient::destroy(int32_t viewId) {
     if (room_->controllerOf(*o) != room_->local_) return fail("this client does not control the object");
     int32_t id = o->viewIds.front();
     if (!sendMessage(Destroy{id})) return false;
-    room_->removeObject(id);
+    // Gone here at once; should the server refuse (the control passed on meanwhile), it sends the
+    // object again.
+    room_->destroyLocally(id);
     if (host_) host_->destroyObject(id);
     return true;
 }
@@ -175,6 +177,7 @@ void RoomClient::onError(const ErrorReply& m) {
             if (host_) host_->destroyObject(m.subject);
         }
     }
+    if (request == ClientKind::Destroy && room_) room_->settleDestroy(m.subject);
     if (request == ClientKind::JoinLobby && state_ == ClientState::JoiningLobby)
         state_ = ClientState::ConnectedToMaster;
     NetEvent e{NetEventKind::RequestRefused};

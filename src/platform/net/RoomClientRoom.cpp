@@ -350,6 +350,7 @@ void RoomClient::handleInRoom(const ServerMessage& msg) {
     } else if (const auto* m = std::get_if<Destroyed>(&msg)) {
         bool known = room.objects_.count(m->viewId) != 0;
         room.removeObject(m->viewId);
+        room.settleDestroy(m->viewId);
         if (known && host_) host_->destroyObject(m->viewId);
     } else if (const auto* m = std::get_if<RpcCall>(&msg)) {
         if (host_)

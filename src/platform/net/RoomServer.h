@@ -15,7 +15,9 @@
 // - A room is removed when its last active member goes.
 // - With cleanupOnLeave, a member removed for good takes its objects (not room-owned ones) and the
 //   buffered calls it sent with it; calls on room views (view block 0) stay with the room.
-// - Only controllers may destroy or stream an object (its owner while active, else the master);
+// - Only controllers may destroy or stream an object (its owner while active, else the master); a
+//   refused destroy is answered with the object's spawn and buffered calls, then the refusal, since
+//   the sender has already removed its copy. A destroy is confirmed to its sender too;
 //   only the master may spawn room-owned objects; a member may write only its own player table.
 #pragma once
 

@@ -48,11 +48,17 @@ void RoomServer::onDestroy(Conn& c, const Destroy& m) {
     if (!room) return no(ErrorCode::NotInRoom, "not in a room");
     const ServerObject* o = room->objectByView(m.viewId);
     if (!o) return no(ErrorCode::UnknownObject, "no object with view id " + std::to_string(m.viewId));
-    if (room->controllerOf(*o) != c.actor)
-        return no(ErrorCode::NotAuthorized, "cannot destroy an object this client does not control");
     int32_t id = o->viewIds.front();
+    if (room->controllerOf(*o) != c.actor) {
+        // The sender took its copy away already (it saw itself in control, a hand-over had not
+        // reached it yet): it gets the object back as a late joiner would, before the refusal.
+        for (const ReplayEntry* e : room->replayOf(id))
+            sendBytes(c.id, e->bytes);
+        return no(ErrorCode::NotAuthorized, "cannot destroy an object this client does not control");
+    }
     room->removeObject(id);
-    broadcast(*room, Destroyed{id}, c.actor);
+    // The destroyer hears it too: that answer releases the view ids it kept aside.
+    broadcast(*room, Destroyed{id}, 0);
 }
 
 void RoomServer::onRpc(Conn& c, const Rpc& m) {
