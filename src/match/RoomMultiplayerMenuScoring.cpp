@@ -170,7 +170,7 @@ Routine RoomMultiplayerMenu::Restart() {
     std::string team = c ? match::localTeamName(*c) : std::string();
     if (team != TeamNames::Spectators) SpawnPlayer(team);
     roundEnded = false;
-    if (c && c->inRoom()) c->setRoomOpen(true);
+    if (c && c->isMasterClient()) c->setRoomOpen(true);
     if (r_GameUIController* hud = r_GameUIController::instance(engine())) hud->ResetWinLose();
 }
 

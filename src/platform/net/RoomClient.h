@@ -126,6 +126,7 @@ public:
     bool leaveRoom(bool becomeInactive = false);
     bool inRoom() const { return state_ == ClientState::Joined && room_ != nullptr; }
     const ClientRoom* room() const { return inRoom() ? room_.get() : nullptr; }
+    // The master client alone opens, closes, hides and resizes the room.
     bool setRoomOpen(bool open);
     bool setRoomVisible(bool visible);
     bool setMaxPlayers(int maxPlayers);

@@ -99,17 +99,17 @@ bool RoomClient::leaveRoom(bool becomeInactive) {
 }
 
 bool RoomClient::setRoomOpen(bool open) {
-    if (!inRoom()) return fail("not in a room");
+    if (!isMasterClient()) return fail("only the master client can open or close the room");
     return sendMessage(SetRoomFlags{SetRoomFlags::Open, open, true, 0});
 }
 
 bool RoomClient::setRoomVisible(bool visible) {
-    if (!inRoom()) return fail("not in a room");
+    if (!isMasterClient()) return fail("only the master client can show or hide the room");
     return sendMessage(SetRoomFlags{SetRoomFlags::Visible, true, visible, 0});
 }
 
 bool RoomClient::setMaxPlayers(int maxPlayers) {
-    if (!inRoom()) return fail("not in a room");
+    if (!isMasterClient()) return fail("only the master client can change the room's size");
     if (maxPlayers < 0 || maxPlayers > kMaxRoomSlots) return fail("max players out of range");
     return sendMessage(SetRoomFlags{SetRoomFlags::MaxPlayers, true, true, maxPlayers});
 }

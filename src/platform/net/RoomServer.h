@@ -18,7 +18,8 @@
 // - Only controllers may destroy or stream an object (its owner while active, else the master); a
 //   refused destroy is answered with the object's spawn and buffered calls, then the refusal, since
 //   the sender has already removed its copy. A destroy is confirmed to its sender too;
-//   only the master may spawn room-owned objects; a member may write only its own player table.
+//   only the master may spawn room-owned objects or change the room's open, visible and
+//   max-players flags; a member may write only its own player table.
 #pragma once
 
 #include "platform/net/MessageCodec.h"

@@ -320,6 +320,9 @@ void RoomServer::onSetMaster(Conn& c, const SetMaster& m) {
 void RoomServer::onSetRoomFlags(Conn& c, const SetRoomFlags& m) {
     ServerRoom* room = roomOf(c);
     if (!room) return refuse(c, ClientKind::SetRoomFlags, ErrorCode::NotInRoom, "not in a room");
+    if (room->master != c.actor)
+        return refuse(c, ClientKind::SetRoomFlags, ErrorCode::NotMaster,
+                      "only the master client can open, close, hide or resize the room");
     if ((m.mask & SetRoomFlags::MaxPlayers) && (m.maxPlayers < 0 || m.maxPlayers > kMaxRoomSlots))
         return refuse(c, ClientKind::SetRoomFlags, ErrorCode::InvalidArgument,
                       "max players must be 0 to " + std::to_string(kMaxRoomSlots));

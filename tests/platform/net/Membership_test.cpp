@@ -56,6 +56,38 @@ TEST_F(Membership, OnlyTheMasterHandsOver) {
     EXPECT_FALSE(a->isMasterClient());
 }
 
+TEST_F(Membership, OnlyTheMasterOpensClosesHidesOrResizesTheRoom) {
+    SetUpRoom();
+    EXPECT_FALSE(b->setRoomOpen(false));
+    EXPECT_FALSE(b->setRoomVisible(false));
+    EXPECT_FALSE(b->setMaxPlayers(2));
+    // A hand-made member sends the flags anyway: the server refuses and nothing changes.
+    RawPeer evil(w.net);
+    evil.hello();
+    evil.send(JoinRoom{"Arena: DM", "", false, "Eve", {}});
+    w.frames(3);
+    evil.take();
+    const SetRoomFlags all{SetRoomFlags::Open | SetRoomFlags::Visible | SetRoomFlags::MaxPlayers, false, false, 4};
+    std::string before = w.net.server().digest();
+    evil.send(all);
+    w.frames(2);
+    std::vector<ServerMessage> replies = evil.take();
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<ErrorReply>(replies[0]));
+    EXPECT_EQ(std::get<ErrorReply>(replies[0]).code, ErrorCode::NotMaster);
+    EXPECT_EQ(w.net.server().digest(), before);
+    EXPECT_TRUE(c->room()->isOpen());
+    // The master may, and after a hand-over only the new master may.
+    ASSERT_TRUE(a->setRoomOpen(false));
+    ASSERT_TRUE(a->setMasterClient(b.me()));
+    w.frames(3);
+    EXPECT_FALSE(c->room()->isOpen());
+    EXPECT_FALSE(a->setRoomOpen(true));
+    ASSERT_TRUE(b->setRoomOpen(true));
+    w.frames(2);
+    EXPECT_TRUE(c->room()->isOpen());
+}
+
 TEST_F(Membership, MasterLeavingPassesToTheLowestActorNumber) {
     SetUpRoom();
     ASSERT_TRUE(a->setMasterClient(c.me()));
