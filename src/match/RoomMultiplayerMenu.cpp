@@ -67,7 +67,7 @@ void RoomMultiplayerMenu::awake() {
     offlineRoom_ = room && room->isOffline();
     if (room) localPlayer_ = room->local();
 
-    gameMode = match::stringProperty(props, RoomProps::GameMode).value_or(std::string());
+    gameMode = match::stringProperty(props, RoomProps::GameMode).value_or("");
     Shared& s = shared(engine());
     if (RoomMultiplayerMenu* older = s.instance.get(); older && older != this) engine().destroy(older);
     s.instance = this;
@@ -93,8 +93,8 @@ void RoomMultiplayerMenu::awake() {
     if (gameMode != GameModes::GunGame)
         if (auto limit = match::intProperty(props, RoomProps::RoundKills)) RoundKills = *limit;
     if (offlineRoom_) {
-        mapUID = match::stringProperty(props, RoomProps::MapUID).value_or(std::string());
-        nextMapUID = match::stringProperty(props, RoomProps::NextMapUID).value_or(std::string());
+        mapUID = match::stringProperty(props, RoomProps::MapUID).value_or("");
+        nextMapUID = match::stringProperty(props, RoomProps::NextMapUID).value_or("");
     }
 
     if (c && room) {

@@ -40,7 +40,7 @@ void RoomMultiplayerMenu::checkWins() {
     net::RoomClient& c = *client();
     const net::ClientRoom* room = c.room();
     if (!room) return;
-    std::string mode = match::stringProperty(room->properties(), RoomProps::GameMode).value_or(std::string());
+    std::string_view mode = match::stringProperty(room->properties(), RoomProps::GameMode).value_or("");
     bool freeForAll = offlineRoom_ ? mode == GameModes::DM : match::isFreeForAll(mode);
     if (!offlineRoom_ && mode == GameModes::TDM) {
         if (team1Score >= RoundKills || team2Score >= RoundKills) TDMWin();
@@ -58,12 +58,12 @@ void RoomMultiplayerMenu::checkWins() {
     for (PlayerRef p : members) {
         const net::PropertyTable* t = match::memberProperties(c, p);
         if (!t) continue;
-        std::optional<std::string> team = match::stringProperty(*t, PlayerProps::TeamName);
+        std::optional<std::string_view> team = match::stringProperty(*t, PlayerProps::TeamName);
         std::optional<int> kills = match::intProperty(*t, PlayerProps::Kills);
         if (!team || *team == TeamNames::Spectators || !kills || *kills < RoundKills) continue;
         if (NetBinding* net = NetBinding::of(engine()))
             net->rpc(&gameObject(), RemoteCalls::DMWin, net::RpcTarget::All,
-                     {Value(match::memberNickname(c, p))});
+                     {Value(std::string(match::memberNickname(c, p)))});
     }
     if (!offlineRoom_ && c.isMasterClient()) c.setRoomOpen(false);
 }
@@ -167,7 +167,7 @@ Routine RoomMultiplayerMenu::Restart() {
     isPaused = false;
     co_await wait(0.4);
     c = client();
-    std::string team = c ? match::localTeamName(*c) : std::string();
+    std::string team(c ? match::localTeamName(*c) : std::string_view());
     if (team != TeamNames::Spectators) SpawnPlayer(team);
     roundEnded = false;
     if (c && c->isMasterClient()) c->setRoomOpen(true);

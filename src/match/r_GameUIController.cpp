@@ -286,7 +286,7 @@ void r_GameUIController::ControlContentItem(TeamTitles teamTitle, PlayerRef play
                                                      listOf(teamTitle));
         if (!row) return;
         if (r_PlayerListItem* item = row->getComponent<r_PlayerListItem>()) item->myPlayer = player;
-        m_Players.push_back({player, ObjectRef(row), teamName, match::memberNickname(*c, player)});
+        m_Players.push_back({player, ObjectRef(row), teamName, std::string(match::memberNickname(*c, player))});
         r = &m_Players.back();
     } else if (freeForAll) {
         moveRow(*r, m_TeamFFAContent.get());
@@ -294,7 +294,7 @@ void r_GameUIController::ControlContentItem(TeamTitles teamTitle, PlayerRef play
     const net::PropertyTable* props = match::memberProperties(*c, player);
     if (!props) return;
     r->nickname = match::memberNickname(*c, player);
-    std::string now = match::stringProperty(*props, PlayerProps::TeamName).value_or(std::string());
+    std::string_view now = match::stringProperty(*props, PlayerProps::TeamName).value_or("");
     if (r->LastTeam == now) return;
 
     // The member changed team. Names are matched by containment, first match wins.

@@ -141,8 +141,9 @@ public:
     // Only the current master may hand over, and only to an active member.
     bool setMasterClient(PlayerRef player);
     const RoomMember* player(PlayerRef p) const;
-    // The local player's table (also before joining: it is sent with the join request).
-    const PropertyTable& localPlayerProperties() const { return localProps_; }
+    // The local player's table (also before joining: it is sent with the join request). In a room
+    // it is the member's own table, read in place.
+    const PropertyTable& localPlayerProperties() const;
 
     // ---- properties (a Null value removes a key) ----
     bool setRoomProperties(const PropertyTable& props, std::optional<PropertyTable> expected = std::nullopt);
