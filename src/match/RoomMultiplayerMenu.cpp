@@ -369,18 +369,10 @@ Routine RoomMultiplayerMenu::ReturnToScene(std::string scene) {
     co_await waitUntil(loaded);
 }
 
-void RoomMultiplayerMenu::OnPropertyChangeFailed(const Value& info) {
-    // [player (0 = the room's table), code, reason, keys...]
-    const Value::Array* a = info.get<Value::Array>();
+void RoomMultiplayerMenu::OnPropertyChangeFailed(const net::PropertyChangeFailure& failure) {
     net::RoomClient* c = client();
-    if (!a || a->size() < 3 || !c) return;
-    const PlayerRef* table = (*a)[0].get<PlayerRef>();
-    const int32_t* code = (*a)[1].get<int32_t>();
-    if (!table || table->valid() || !code) return;
-    std::vector<std::string> keys;
-    for (size_t i = 3; i < a->size(); ++i)
-        if (const std::string* k = (*a)[i].get<std::string>()) keys.push_back(*k);
-    scores_.onRefused(*c, static_cast<net::ErrorCode>(*code), keys, log());
+    if (!c || failure.table.valid()) return; // only the room's table holds scores
+    scores_.onRefused(*c, failure.code, failure.keys, log());
 }
 
 } // namespace brix

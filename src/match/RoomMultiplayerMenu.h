@@ -16,6 +16,7 @@
 #include "match/AllTeams.h"
 #include "match/TeamScoreIncrement.h"
 #include "platform/core/ComponentType.h"
+#include "platform/net/NetCallbacks.h"
 #include "platform/ui/Screen.h"
 
 #include <string>
@@ -106,7 +107,7 @@ public:
     // Service callbacks.
     void OnLeftRoom();
     void OnDisconnected(int32_t cause);
-    void OnPropertyChangeFailed(const Value& info);
+    void OnPropertyChangeFailed(const net::PropertyChangeFailure& failure);
 
     // Whether this room lives in this client alone (a single-player mission).
     bool offlineRoom() const { return offlineRoom_; }
