@@ -69,7 +69,7 @@ struct Fixture {
         for (int c = 1; c <= kClients; ++c) {
             ConnectionId id = ConnectionId(c);
             server.connectionOpened(id);
-            server.receive(id, encoded(Hello{kProtocolVersion, "V2.0", 0, "user" + std::to_string(c)}));
+            server.receive(id, encoded(Hello{kProtocolVersion, "V2.0", 0, ""}));
             std::string room = "Room " + std::to_string((c - 1) / kPerRoom);
             if ((c - 1) % kPerRoom == 0)
                 server.receive(id,

@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RoomServer server(out);
     for (ConnectionId c : {1u, 2u, 3u})
         server.connectionOpened(c);
-    feed(server, 1, Hello{kProtocolVersion, "V2.0", 0, "a"});
-    feed(server, 2, Hello{kProtocolVersion, "V2.0", 0, "b"});
+    feed(server, 1, Hello{kProtocolVersion, "V2.0", 0, ""});
+    feed(server, 2, Hello{kProtocolVersion, "V2.0", 0, ""});
     feed(server, 1, CreateRoom{"R", 4, true, true, true, 5.0f, {"MapName"}, {}, "pw", "Ann", {}});
     feed(server, 2, JoinRoom{"R", "pw", false, "Bob", {}});
     feed(server, 1, Spawn{{1001}, "X", {}, {}, {}, false});
@@ -82,7 +82,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     client.setHost(&host);
     client.connect("V2.0");
     std::vector<uint8_t> b;
-    encodeMessage(ServerMessage(Welcome{1, "a", 0}), b);
+    encodeMessage(ServerMessage(Welcome{1, "a", "", 0}), b);
     link.queue.push_back(b);
     client.dispatchIncoming(0);
     client.createRoom("R", {});

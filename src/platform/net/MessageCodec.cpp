@@ -96,7 +96,7 @@ template <class IO> void fields(IO& io, const Hello& cm) {
     io.u16(m.protocol);
     io.str(m.gameVersion, kMaxGameVersionBytes);
     io.u8(m.region);
-    io.str(m.userId, kMaxUserIdBytes);
+    io.str(m.sessionToken, kMaxSessionTokenBytes);
 }
 template <class IO> void fields(IO&, const Goodbye&) {}
 template <class IO> void fields(IO& io, const Ping& cm) {
@@ -188,6 +188,7 @@ template <class IO> void fields(IO& io, const Welcome& cm) {
     auto& m = const_cast<Welcome&>(cm);
     io.u32(m.connectionId);
     io.str(m.userId, kMaxUserIdBytes);
+    io.str(m.sessionToken, kMaxSessionTokenBytes);
     io.f64(m.serverTime);
 }
 template <class IO> void fields(IO& io, const ErrorReply& cm) {

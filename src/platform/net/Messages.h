@@ -64,7 +64,9 @@ struct Hello {
     uint16_t protocol = kProtocolVersion;
     std::string gameVersion;
     uint8_t region = 0;
-    std::string userId; // empty: the server assigns one
+    // The token an earlier Welcome gave: the session's identity (its user id, and with it any slot
+    // kept for a rejoin) goes on. Empty or unknown: a new identity.
+    std::string sessionToken;
 };
 struct Goodbye {};
 struct Ping {
@@ -154,7 +156,8 @@ using ClientMessage =
 
 struct Welcome {
     ConnectionId connectionId = 0;
-    std::string userId;
+    std::string userId; // issued by the server, never chosen by the client
+    std::string sessionToken; // secret: proves the identity on a later Hello
     double serverTime = 0;
 };
 struct ErrorReply {

@@ -8,7 +8,7 @@
 
 namespace brix::net {
 
-inline constexpr uint16_t kProtocolVersion = 2;
+inline constexpr uint16_t kProtocolVersion = 3;
 
 // Wire limits.
 inline constexpr size_t kMaxMessageBytes = size_t{1} << 20; // any single message
@@ -20,6 +20,8 @@ inline constexpr int kMaxArrayDepth = 8;                    // nested arrays ins
 inline constexpr size_t kMaxRoomNameBytes = 100;
 inline constexpr size_t kMaxNicknameBytes = 64;
 inline constexpr size_t kMaxUserIdBytes = 64;
+inline constexpr size_t kSessionTokenRandomBytes = 16; // 128 bits, sent as 32 hex digits
+inline constexpr size_t kMaxSessionTokenBytes = 2 * kSessionTokenRandomBytes;
 inline constexpr size_t kMaxPasswordBytes = 64;
 inline constexpr size_t kMaxGameVersionBytes = 32;
 inline constexpr size_t kMaxKeyBytes = 64;       // property keys and lobby-visible keys

@@ -116,7 +116,7 @@ bool RoomClient::connectToRegion(Region region, std::string_view gameVersion) {
     linkDownQueued_ = false;
     state_ = ClientState::ConnectingToMaster;
     helloSentAt_ = now_;
-    return sendMessage(Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region), settings_.userId});
+    return sendMessage(Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region), sessionToken_});
 }
 
 void RoomClient::disconnect() {
@@ -147,7 +147,7 @@ bool RoomClient::setOfflineMode(bool offline) {
         state_ = ClientState::ConnectingToMaster;
         helloSentAt_ = now_;
         return sendMessage(
-            Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region_), settings_.userId});
+            Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region_), std::string()});
     }
     if (!offline_) return true;
     if (state_ != ClientState::Disconnected) endSessionNow(DisconnectCause::ClientDisconnect);
@@ -286,7 +286,12 @@ void RoomClient::handle(const ServerMessage& msg, double receivedAt) {
     if (const auto* m = std::get_if<Welcome>(&msg)) {
         if (state_ != ClientState::ConnectingToMaster) return;
         connectionId_ = m->connectionId;
-        if (settings_.userId.empty()) settings_.userId = m->userId;
+        if (!offline_) {
+            userId_ = m->userId;
+            sessionToken_ = m->sessionToken;
+        } else if (userId_.empty()) {
+            userId_ = m->userId;
+        }
         timeSample(helloSentAt_, m->serverTime, receivedAt);
         nextPingAt_ = now_ + settings_.pingInterval;
         backToMaster();

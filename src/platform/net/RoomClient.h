@@ -64,7 +64,6 @@ const char* clientStateName(ClientState s);
 
 struct ClientSettings {
     Region region = Region::Eu; // the region connect() uses
-    std::string userId;         // empty: the server assigns one, which is then kept for reconnections
     bool autoJoinLobby = true;  // join the lobby whenever the client is back on the master server (online)
     double sendRate = 10;       // state streams per second
     double pingInterval = 1.0;  // seconds between round-trip measurements
@@ -105,7 +104,9 @@ public:
     bool isConnected() const { return connectionState() == ConnectionState::Connected; }
     Region region() const { return region_; }
     const std::string& gameVersion() const { return gameVersion_; }
-    const std::string& userId() const { return settings_.userId; }
+    // Issued by the server with a secret session token; a reconnection presents the token and
+    // keeps the identity (and a slot the room keeps for a rejoin).
+    const std::string& userId() const { return userId_; }
     // Offline mode: ends an online session, then "connects" to a private server at once (the
     // ConnectedToMaster event follows at the next dispatch). Turning it off ends the offline session.
     bool setOfflineMode(bool offline);
@@ -241,6 +242,8 @@ private:
     Region region_ = Region::Eu;
     std::string gameVersion_;
     ConnectionId connectionId_ = 0;
+    std::string userId_;
+    std::string sessionToken_; // of the online service; the offline one issues its own each time
     std::string nickname_;
     PropertyTable localProps_;
     std::vector<RoomInfo> roomList_;

@@ -4,6 +4,7 @@
 
 #include "platform/net/MessageCodec.h"
 #include "platform/net/NetLimits.h"
+#include "platform/net/SecureRandom.h"
 #include "platform/net/ServerOutput.h"
 
 #include <sstream>
@@ -27,7 +28,37 @@ void RoomServer::connectionClosed(ConnectionId id, bool lost) {
         departMember(*room, actor, lost && room->rejoinSeconds > 0);
     }
     leaveLobby(c);
+    releaseSession(c);
     conns_.erase(it);
+}
+
+RoomServer::Session* RoomServer::sessionOfUser(const std::string& userId) {
+    auto t = tokenOfUser_.find(userId);
+    if (t == tokenOfUser_.end()) return nullptr;
+    auto s = sessions_.find(t->second);
+    return s == sessions_.end() ? nullptr : &s->second;
+}
+
+void RoomServer::releaseSession(Conn& c) {
+    auto s = sessions_.find(c.token);
+    if (s == sessions_.end() || s->second.live != c.id) return;
+    s->second.live = 0;
+    s->second.idleSince = now_;
+}
+
+void RoomServer::expireSessions() {
+    // An idle token is kept while a room keeps its user's slot, and for a short grace otherwise
+    // (a reconnection after a brief loss keeps its identity).
+    constexpr double kGraceSeconds = 60;
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+        const Session& s = it->second;
+        if (s.live == 0 && s.keptSlots == 0 && now_ - s.idleSince >= kGraceSeconds) {
+            tokenOfUser_.erase(s.userId);
+            it = sessions_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void RoomServer::receive(ConnectionId id, std::span<const uint8_t> bytes) {
@@ -94,11 +125,33 @@ void RoomServer::onHello(Conn& c, const Hello& m) {
         out_.close(c.id);
         return;
     }
+    auto known = m.sessionToken.size() == kMaxSessionTokenBytes ? sessions_.find(m.sessionToken)
+                                                                 : sessions_.end();
+    if (known != sessions_.end()) {
+        // The identity goes on here; a connection still holding it (a link that has not timed
+        // out yet) is dropped as lost, so its slot is kept for this one to resume.
+        ConnectionId old = known->second.live;
+        if (old && old != c.id && conns_.count(old)) {
+            connectionClosed(old, true);
+            out_.close(old);
+        }
+        c.token = known->first;
+        c.userId = known->second.userId;
+    } else {
+        do {
+            c.token = secureRandomHex(kSessionTokenRandomBytes);
+        } while (sessions_.count(c.token));
+        do {
+            c.userId = "u" + secureRandomHex(8);
+        } while (tokenOfUser_.count(c.userId));
+        sessions_.emplace(c.token, Session{c.userId, 0, 0, now_});
+        tokenOfUser_.emplace(c.userId, c.token);
+    }
+    sessions_.at(c.token).live = c.id;
     c.greeted = true;
     c.gameVersion = m.gameVersion;
     c.region = m.region;
-    c.userId = m.userId.empty() ? "#" + std::to_string(c.id) : m.userId;
-    sendTo(c.id, Welcome{c.id, c.userId, now_});
+    sendTo(c.id, Welcome{c.id, c.userId, c.token, now_});
 }
 
 void RoomServer::onGoodbye(Conn& c) {
@@ -246,6 +299,18 @@ std::vector<std::string> RoomServer::checkInvariants() const {
                                    "' and its connection disagree");
         }
     }
+    std::unordered_map<std::string, int> kept;
+    for (const auto& [id, room] : rooms_)
+        for (const ServerMember& m : room->members())
+            if (m.inactive) ++kept[m.userId];
+    for (const auto& [token, s] : sessions_) {
+        auto k = kept.find(s.userId);
+        if (s.keptSlots != (k == kept.end() ? 0 : k->second))
+            problems.push_back("session of " + s.userId + " counts its kept slots wrong");
+        auto t = tokenOfUser_.find(s.userId);
+        if (t == tokenOfUser_.end() || t->second != token) problems.push_back("user index out of step");
+    }
+    if (tokenOfUser_.size() != sessions_.size()) problems.push_back("user index holds stale entries");
     for (const auto& [key, p] : partitions_) {
         for (const auto& [name, id] : p.roomsByName)
             if (!rooms_.count(id) || rooms_.at(id)->name() != name)
@@ -265,6 +330,11 @@ std::vector<std::string> RoomServer::checkInvariants() const {
                 problems.push_back("connection " + std::to_string(cid) + " points at a room it is not in");
         }
         if (c.inLobby && c.roomId) problems.push_back("connection in the lobby and a room at once");
+        if (c.greeted) {
+            auto s = sessions_.find(c.token);
+            if (s == sessions_.end() || s->second.live != cid || s->second.userId != c.userId)
+                problems.push_back("connection " + std::to_string(cid) + " and its session disagree");
+        }
         if (!c.greeted && (c.inLobby || c.roomId)) problems.push_back("connection acting before its hello");
     }
     return problems;

@@ -9,9 +9,13 @@
 //   when the master leaves or drops, the active member with the lowest actor number takes over.
 // - A member that drops (or leaves asking to stay inactive) keeps its slot for the room's
 //   rejoinSeconds, if that is above 0; meanwhile it is listed as inactive, still counts as a slot,
-//   and its objects are controlled by the master. The same user id may resume the slot with a
-//   rejoin or a plain join (password still checked) and gets its actor number, properties and
-//   objects back. A plain leave, or an expired slot, removes the member for good.
+//   and its objects are controlled by the master. The same user may resume the slot with a rejoin
+//   or a plain join (password still checked) and gets its actor number, properties and objects
+//   back. A plain leave, or an expired slot, removes the member for good.
+// - Identity: the server issues every new session a user id and a secret 128-bit session token
+//   from the system's random source; a later Hello that presents the token continues that
+//   identity (an older connection still holding it is dropped), so no client can claim another's
+//   slot. A token outlives its connection while its user holds a kept slot, and briefly after.
 // - A room is removed when its last active member goes.
 // - With cleanupOnLeave, a member removed for good takes its objects (not room-owned ones) and the
 //   buffered calls it sent with it; calls on room views (view block 0) stay with the room.
@@ -33,6 +37,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace brix::net {
@@ -80,11 +85,19 @@ private:
         ConnectionId id = 0;
         bool greeted = false;
         std::string userId;
+        std::string token;
         std::string gameVersion;
         uint8_t region = 0;
         bool inLobby = false;
         uint32_t roomId = 0;
         int32_t actor = 0;
+    };
+    // What a session token stands for.
+    struct Session {
+        std::string userId;
+        ConnectionId live = 0; // the connection that holds it now, 0 while none does
+        int keptSlots = 0;     // rooms keeping a slot of this user for a rejoin
+        double idleSince = 0;
     };
     using PartitionKey = std::pair<std::string, uint8_t>;
     struct Partition {
@@ -118,6 +131,10 @@ private:
     // Takes a member out of the active set: inactive (slot kept) or removed for good.
     void departMember(ServerRoom& room, int32_t actor, bool keepSlot);
     void removeRoom(ServerRoom& room);
+    // Session bookkeeping: a kept slot holds its user's session alive.
+    Session* sessionOfUser(const std::string& userId);
+    void releaseSession(Conn& c);
+    void expireSessions();
     void markDirty(const ServerRoom& room);
     void sendRoomList(ConnectionId to, const Partition& p, bool reset, const std::set<std::string>* only);
 
@@ -135,6 +152,9 @@ private:
     std::map<ConnectionId, Conn> conns_;
     std::map<PartitionKey, Partition> partitions_;
     std::map<uint32_t, std::unique_ptr<ServerRoom>> rooms_;
+    std::unordered_map<std::string, Session> sessions_;           // by token
+    std::unordered_map<std::string, std::string> tokenOfUser_;    // user id -> token
+    double nextSessionSweep_ = 0;
     uint32_t nextRoomId_ = 1;
     RoomServerStats stats_;
     std::vector<uint8_t> scratch_; // encode buffer, reused for every outgoing message

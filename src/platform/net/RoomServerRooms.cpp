@@ -115,6 +115,7 @@ void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
     if (ServerMember* slot = room.memberByUser(c.userId)) {
         if (!slot->inactive) return fail(ErrorCode::AlreadyJoined, "this user is already in the room");
         // The slot is still kept: resume it, whether asked as a rejoin or as a plain join.
+        if (Session* s = sessionOfUser(slot->userId)) --s->keptSlots;
         slot->inactive = false;
         slot->connection = c.id;
         slot->nickname = m.nickname;
@@ -188,8 +189,11 @@ void RoomServer::departMember(ServerRoom& room, int32_t actor, bool keepSlot) {
         m->inactive = true;
         m->connection = 0;
         m->inactiveSince = now_;
+        if (Session* s = sessionOfUser(m->userId)) ++s->keptSlots;
         broadcast(room, PlayerLeft{actor, true}, 0);
     } else {
+        if (m->inactive)
+            if (Session* s = sessionOfUser(m->userId)) --s->keptSlots;
         room.removeMember(actor);
         if (room.cleanupOnLeave) {
             for (int32_t id : room.objectsOwnedBy(actor)) {
@@ -222,6 +226,8 @@ void RoomServer::removeRoom(ServerRoom& room) {
             c->second.roomId = 0;
             c->second.actor = 0;
         }
+        if (m.inactive)
+            if (Session* s = sessionOfUser(m.userId)) --s->keptSlots;
     }
     partitions_[PartitionKey(room.gameVersion(), room.region())].roomsByName.erase(room.name());
     rooms_.erase(id);
@@ -229,6 +235,10 @@ void RoomServer::removeRoom(ServerRoom& room) {
 
 void RoomServer::advanceTime(double now) {
     now_ = now;
+    if (now_ >= nextSessionSweep_) {
+        expireSessions();
+        nextSessionSweep_ = now_ + 1.0;
+    }
     std::vector<std::pair<uint32_t, int32_t>> expired;
     for (const auto& [id, room] : rooms_)
         for (const ServerMember& m : room->members())

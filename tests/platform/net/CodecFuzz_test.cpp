@@ -131,7 +131,7 @@ TEST(CodecFuzz, ServerFedGarbageKeepsItsInvariantsAndRefusesWithoutChange) {
     for (ConnectionId c : {1u, 2u, 3u, 4u})
         server.connectionOpened(c);
     for (ConnectionId c : {1u, 2u, 3u})
-        feed(c, Hello{kProtocolVersion, "V2.0", 0, "user" + std::to_string(c)});
+        feed(c, Hello{kProtocolVersion, "V2.0", 0, ""});
     feed(1, CreateRoom{"Room: TDM", 4, true, true, true, 5.0f, {"MapName"}, sampleTable(), "", "Ann", {}});
     feed(2, JoinRoom{"Room: TDM", "", false, "Bob", {}});
     feed(3, JoinLobby{});
@@ -196,7 +196,7 @@ TEST(CodecFuzz, ClientFedGarbageNeitherCrashesNorCreatesObjectsWithoutIds) {
     client.setHost(&host);
     ASSERT_TRUE(client.connect("V2.0"));
     std::vector<uint8_t> b;
-    ASSERT_TRUE(encodeMessage(ServerMessage(Welcome{1, "u1", 0}), b));
+    ASSERT_TRUE(encodeMessage(ServerMessage(Welcome{1, "u1", "", 0}), b));
     link.queue.push_back(b);
     client.dispatchIncoming(0.1);
     ASSERT_TRUE(client.createRoom("Room", {}));
@@ -220,7 +220,7 @@ TEST(CodecFuzz, ClientFedGarbageNeitherCrashesNorCreatesObjectsWithoutIds) {
             // Garbage may end the session or the room; start over so the room handlers stay in play.
             if (client.state() == ClientState::Disconnected) {
                 client.connect("V2.0");
-                ASSERT_TRUE(encodeMessage(ServerMessage(Welcome{1, "u1", 0}), b));
+                ASSERT_TRUE(encodeMessage(ServerMessage(Welcome{1, "u1", "", 0}), b));
                 link.queue.push_back(b);
                 client.dispatchIncoming(0.3 + i * 0.01);
             }

@@ -152,7 +152,7 @@ TEST_F(Passwords, RoomListShowsOnlyTheLockAndTheServerChecksThePassword) {
 }
 
 TEST_F(Passwords, NoByteSentToAnotherClientCarriesThePassword) {
-    spy.send(Hello{kProtocolVersion, "V2.0", 0, "spy"});
+    spy.send(Hello{kProtocolVersion, "V2.0", 0, ""});
     spy.send(JoinLobby{});
     w.frames(2);
     ASSERT_TRUE(b->joinRoom("Locked: DM", "s3cret-word"));

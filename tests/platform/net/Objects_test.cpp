@@ -151,7 +151,7 @@ protected:
         SetUpRoom(true);
         body = b->spawn("Characters/Team1/Swat", {}, {});
         bot = a->spawn("WaveAI/Normal/Bot", {}, {}, {}, true);
-        evil.send(Hello{kProtocolVersion, "V2.0", 0, "evil"});
+        evil.send(Hello{kProtocolVersion, "V2.0", 0, ""});
         evil.send(JoinRoom{"Arena: DM", "", false, "Eve", {}});
         w.frames(3);
         evilActor = 4;
@@ -280,7 +280,7 @@ namespace {
 TEST(SceneViews, EvenTheMasterCannotSpawnOnAReservedSceneViewId) {
     NetWorld w;
     RawPeer master{w.net};
-    master.send(Hello{kProtocolVersion, "V2.0", 0, "m"});
+    master.send(Hello{kProtocolVersion, "V2.0", 0, ""});
     master.send(CreateRoom{"Scene", 0, true, true, true, 0, {}, {}, "", "Mo", {}});
     w.frames(3);
     TestClient& watcher = w.online("Wat");

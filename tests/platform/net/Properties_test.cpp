@@ -143,7 +143,7 @@ TEST_F(Properties, PlayerTablesAreWrittenByTheirOwnerOnly) {
 TEST_F(Properties, ServerRefusesWritesToAnotherPlayersTable) {
     // A hand-made client tries what the API does not allow.
     RawPeer evil(w.net);
-    evil.send(Hello{kProtocolVersion, "V2.0", 0, "evil"});
+    evil.send(Hello{kProtocolVersion, "V2.0", 0, ""});
     evil.send(JoinRoom{"Arena: TDM", "", false, "Eve", {}});
     w.frames(2);
     std::string before = w.net.server().digest();
