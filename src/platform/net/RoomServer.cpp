@@ -7,6 +7,7 @@
 #include "platform/net/SecureRandom.h"
 #include "platform/net/ServerOutput.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace brix::net {
@@ -15,6 +16,68 @@ void RoomServer::connectionOpened(ConnectionId id) {
     Conn& c = conns_[id];
     c = Conn{};
     c.id = id;
+    c.refilledAt = now_;
+    c.messageTokens = limits_.messageBurst;
+    c.byteTokens = limits_.byteBurst;
+    c.lobbyTokens = limits_.lobbyRequestBurst;
+}
+
+bool RoomServer::listed(const ServerRoom& room) {
+    return room.visible && room.open && !room.full();
+}
+
+void RoomServer::kick(Conn& c, ClientKind request, std::string reason) {
+    refuse(c, request, ErrorCode::LimitExceeded, std::move(reason));
+    ++stats_.kicked;
+    c.kicked = true;
+    // Out of its room and the lobby now, so nobody waits on a connection that is on its way out.
+    if (ServerRoom* room = roomOf(c)) {
+        int32_t actor = c.actor;
+        c.roomId = 0;
+        c.actor = 0;
+        departMember(*room, actor, false);
+    }
+    leaveLobby(c);
+    out_.close(c.id);
+}
+
+bool RoomServer::withinRates(Conn& c, ClientKind kind, size_t bytes) {
+    double dt = std::max(0.0, now_ - c.refilledAt);
+    c.refilledAt = now_;
+    c.messageTokens = std::min(limits_.messageBurst, c.messageTokens + dt * limits_.messagesPerSecond);
+    c.byteTokens = std::min(limits_.byteBurst, c.byteTokens + dt * limits_.bytesPerSecond);
+    c.lobbyTokens = std::min(limits_.lobbyRequestBurst, c.lobbyTokens + dt * limits_.lobbyRequestsPerSecond);
+    if (c.messageTokens < 1) {
+        kick(c, kind, "more than " + std::to_string(int(limits_.messagesPerSecond)) + " messages a second");
+        return false;
+    }
+    if (c.byteTokens < double(bytes)) {
+        kick(c, kind, "more than " + std::to_string(int(limits_.bytesPerSecond)) + " bytes a second");
+        return false;
+    }
+    c.messageTokens -= 1;
+    c.byteTokens -= double(bytes);
+    return true;
+}
+
+bool RoomServer::withinLobbyRate(Conn& c, ClientKind request) {
+    if (c.lobbyTokens < 1) {
+        kick(c, request, "more than " + std::to_string(limits_.lobbyRequestsPerSecond) + " lobby requests a second");
+        return false;
+    }
+    c.lobbyTokens -= 1;
+    return true;
+}
+
+bool RoomServer::withinCreateRate(Conn& c) {
+    std::erase_if(c.creates, [&](double t) { return now_ - t >= 60.0; });
+    if (int(c.creates.size()) >= limits_.roomsPerMinute) {
+        kick(c, ClientKind::CreateRoom,
+             "more than " + std::to_string(limits_.roomsPerMinute) + " rooms created a minute");
+        return false;
+    }
+    c.creates.push_back(now_);
+    return true;
 }
 
 void RoomServer::connectionClosed(ConnectionId id, bool lost) {
@@ -63,9 +126,10 @@ void RoomServer::expireSessions() {
 
 void RoomServer::receive(ConnectionId id, std::span<const uint8_t> bytes) {
     auto it = conns_.find(id);
-    if (it == conns_.end()) return;
+    if (it == conns_.end() || it->second.kicked) return;
     ++stats_.messagesIn;
     stats_.bytesIn += bytes.size();
+    if (!withinRates(it->second, ClientKind(peekKind(bytes)), bytes.size())) return;
     std::string error;
     if (!decodeClientMessage(bytes, decoded_, error)) {
         ++stats_.decodeErrors;
@@ -78,7 +142,7 @@ void RoomServer::receive(ConnectionId id, std::span<const uint8_t> bytes) {
 
 void RoomServer::handle(ConnectionId id, const ClientMessage& msg) {
     auto it = conns_.find(id);
-    if (it == conns_.end()) return;
+    if (it == conns_.end() || it->second.kicked) return;
     Conn& c = it->second;
     if (!c.greeted && !std::holds_alternative<Hello>(msg)) {
         refuse(c, static_cast<ClientKind>(msg.index() + 1), ErrorCode::ProtocolError, "hello expected first");
@@ -165,6 +229,7 @@ void RoomServer::onGoodbye(Conn& c) {
 }
 
 void RoomServer::onJoinLobby(Conn& c) {
+    if (!withinLobbyRate(c, ClientKind::JoinLobby)) return;
     if (c.roomId) {
         refuse(c, ClientKind::JoinLobby, ErrorCode::AlreadyInRoom, "leave the room before joining the lobby");
         return;
@@ -173,10 +238,14 @@ void RoomServer::onJoinLobby(Conn& c) {
     c.inLobby = true;
     p.lobby.insert(c.id);
     sendTo(c.id, JoinedLobby{});
-    sendRoomList(c.id, p, true, nullptr);
+    std::vector<const ServerRoom*> rooms = listedRooms(p);
+    for (const ServerRoom* r : rooms)
+        p.shown.insert(r->name());
+    sendRoomList(c.id, p, true, rooms, {});
 }
 
 void RoomServer::onLeaveLobby(Conn& c) {
+    if (!withinLobbyRate(c, ClientKind::LeaveLobby)) return;
     if (!c.inLobby) {
         refuse(c, ClientKind::LeaveLobby, ErrorCode::InvalidArgument, "not in the lobby");
         return;
@@ -202,8 +271,15 @@ void RoomServer::markDirty(const ServerRoom& room) {
     partitions_[PartitionKey(room.gameVersion(), room.region())].dirty.insert(room.name());
 }
 
-void RoomServer::sendRoomList(ConnectionId to, const Partition& p, bool reset,
-                              const std::set<std::string>* only) {
+std::vector<const ServerRoom*> RoomServer::listedRooms(const Partition& p) const {
+    std::vector<const ServerRoom*> rooms;
+    for (const auto& [name, id] : p.roomsByName)
+        if (listed(*rooms_.at(id))) rooms.push_back(rooms_.at(id).get());
+    return rooms;
+}
+
+void RoomServer::sendRoomList(ConnectionId to, const Partition&, bool reset,
+                              const std::vector<const ServerRoom*>& updated, const std::vector<std::string>& removed) {
     // Chunks of about 64 KiB keep every message far below the size limit however many rooms there are.
     constexpr size_t kChunkBytes = 64 * 1024;
     constexpr size_t kChunkItems = 1024; // and far below the codec's list limit
@@ -216,25 +292,14 @@ void RoomServer::sendRoomList(ConnectionId to, const Partition& p, bool reset,
         msg = RoomListUpdate{};
         bytes = 0;
     };
-    std::vector<const ServerRoom*> listed;
-    if (only) {
-        for (const std::string& name : *only) {
-            auto it = p.roomsByName.find(name);
-            const ServerRoom* room = it == p.roomsByName.end() ? nullptr : rooms_.at(it->second).get();
-            if (room && room->visible) {
-                listed.push_back(room);
-            } else {
-                msg.removed.push_back(name);
-                bytes += name.size() + 2;
-                flushChunk(false);
-            }
-        }
-    } else {
-        for (const auto& [name, id] : p.roomsByName)
-            if (rooms_.at(id)->visible) listed.push_back(rooms_.at(id).get());
+    for (const std::string& name : removed) {
+        msg.removed.push_back(name);
+        bytes += name.size() + 2;
+        flushChunk(false);
     }
-    std::sort(listed.begin(), listed.end(), [](auto* a, auto* b) { return a->id() < b->id(); });
-    for (const ServerRoom* room : listed) {
+    std::vector<const ServerRoom*> sorted = updated;
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->id() < b->id(); });
+    for (const ServerRoom* room : sorted) {
         msg.rooms.push_back(room->info());
         bytes += 32 + room->name().size();
         for (const auto& [k, v] : msg.rooms.back().lobbyProperties)
@@ -245,15 +310,37 @@ void RoomServer::sendRoomList(ConnectionId to, const Partition& p, bool reset,
 }
 
 void RoomServer::flush() {
+    // Removals go out at once; entries that changed wait for the list's next turn.
+    const bool listTurn = now_ >= nextListAt_;
+    if (listTurn) nextListAt_ = now_ + limits_.listInterval;
     for (auto& [key, p] : partitions_) {
         if (p.dirty.empty()) continue;
+        std::vector<std::string> removed;
+        std::vector<const ServerRoom*> updated;
+        for (auto it = p.dirty.begin(); it != p.dirty.end();) {
+            auto r = p.roomsByName.find(*it);
+            const ServerRoom* room = r == p.roomsByName.end() ? nullptr : rooms_.at(r->second).get();
+            if (room && listed(*room)) {
+                if (listTurn) {
+                    updated.push_back(room);
+                    p.shown.insert(*it);
+                    it = p.dirty.erase(it);
+                } else {
+                    ++it;
+                }
+                continue;
+            }
+            if (p.shown.erase(*it)) removed.push_back(*it);
+            it = p.dirty.erase(it);
+        }
+        if (removed.empty() && updated.empty()) continue;
         for (ConnectionId id : p.lobby)
-            sendRoomList(id, p, false, &p.dirty);
-        p.dirty.clear();
+            sendRoomList(id, p, false, updated, removed);
     }
     // Partitions with no room and no lobby member are forgotten.
-    std::erase_if(partitions_,
-                  [](const auto& kv) { return kv.second.roomsByName.empty() && kv.second.lobby.empty(); });
+    std::erase_if(partitions_, [](const auto& kv) {
+        return kv.second.roomsByName.empty() && kv.second.lobby.empty() && kv.second.dirty.empty();
+    });
 }
 
 void RoomServer::sendBytes(ConnectionId to, std::span<const uint8_t> bytes, Delivery d) {

@@ -44,6 +44,29 @@ namespace brix::net {
 
 class ServerOutput;
 
+// What one connection may ask of the server. A connection that goes past one is told why (an
+// ErrorReply with LimitExceeded) and closed; rates are token buckets on the server's clock.
+struct RoomServerLimits {
+    double messagesPerSecond = 300; // sustained; a client streams and pings far below this
+    double messageBurst = 900;
+    double bytesPerSecond = 128 * 1024;
+    double byteBurst = 1024 * 1024; // a room creation may carry a 64 KiB table
+    int roomsPerMinute = 10;        // create requests, granted or not
+    double lobbyRequestsPerSecond = 2; // joining or leaving the lobby; each join is sent the whole list
+    double lobbyRequestBurst = 6;
+    // Room-list changes reach the lobbies at most this often; a room that stops being listed
+    // (gone, hidden, closed or full) leaves the lists at once.
+    double listInterval = 0.2;
+
+    // For the in-process network, whose clients are the programs of one process stepped in
+    // lockstep: the same limits, with list changes sent every step.
+    static RoomServerLimits inProcess() {
+        RoomServerLimits l;
+        l.listInterval = 0;
+        return l;
+    }
+};
+
 struct RoomServerStats {
     uint64_t messagesIn = 0;
     uint64_t bytesIn = 0;
@@ -51,11 +74,12 @@ struct RoomServerStats {
     uint64_t bytesOut = 0;
     uint64_t decodeErrors = 0;
     uint64_t refusals = 0;
+    uint64_t kicked = 0; // connections closed for going past a limit
 };
 
 class RoomServer {
 public:
-    explicit RoomServer(ServerOutput& output) : out_(output) {}
+    explicit RoomServer(ServerOutput& output, RoomServerLimits limits = {}) : out_(output), limits_(limits) {}
     RoomServer(const RoomServer&) = delete;
     RoomServer& operator=(const RoomServer&) = delete;
 
@@ -72,6 +96,9 @@ public:
 
     double time() const { return now_; }
     const RoomServerStats& stats() const { return stats_; }
+    const RoomServerLimits& limits() const { return limits_; }
+    // A room is in the lobby's list while it is visible, open and has a free place.
+    static bool listed(const ServerRoom& room);
     const ServerRoom* findRoom(std::string_view gameVersion, Region region, std::string_view name) const;
     size_t roomCount() const { return rooms_.size(); }
     size_t connectionCount() const { return conns_.size(); }
@@ -91,6 +118,10 @@ private:
         bool inLobby = false;
         uint32_t roomId = 0;
         int32_t actor = 0;
+        bool kicked = false; // closed for a broken limit: nothing more is handled
+        double refilledAt = 0;
+        double messageTokens = 0, byteTokens = 0, lobbyTokens = 0;
+        std::vector<double> creates; // times of the create requests of the last minute
     };
     // What a session token stands for.
     struct Session {
@@ -104,6 +135,7 @@ private:
         std::map<std::string, uint32_t, std::less<>> roomsByName;
         std::set<ConnectionId> lobby;
         std::set<std::string> dirty; // room names whose list entry changed since the last flush
+        std::set<std::string> shown; // room names the lobby members were last told are listed
     };
 
     // Dispatch per message kind.
@@ -136,7 +168,10 @@ private:
     void releaseSession(Conn& c);
     void expireSessions();
     void markDirty(const ServerRoom& room);
-    void sendRoomList(ConnectionId to, const Partition& p, bool reset, const std::set<std::string>* only);
+    // The whole list (reset) or the given changes: entries of `updated` rooms, and `removed` names.
+    void sendRoomList(ConnectionId to, const Partition& p, bool reset, const std::vector<const ServerRoom*>& updated,
+                      const std::vector<std::string>& removed);
+    std::vector<const ServerRoom*> listedRooms(const Partition& p) const;
 
     // Output.
     void sendBytes(ConnectionId to, std::span<const uint8_t> bytes, Delivery d = Delivery::Reliable);
@@ -146,9 +181,17 @@ private:
     void broadcast(const ServerRoom& room, const T& msg, int32_t except, Delivery d = Delivery::Reliable);
     void broadcastBytes(const ServerRoom& room, std::span<const uint8_t> bytes, int32_t except, Delivery d);
     void refuse(const Conn& c, ClientKind request, ErrorCode code, std::string reason, int32_t subject = 0);
+    // Refills the buckets and takes one message of `bytes`; false (and the connection closed)
+    // when the connection went past a limit.
+    bool withinRates(Conn& c, ClientKind kind, size_t bytes);
+    bool withinLobbyRate(Conn& c, ClientKind request);
+    bool withinCreateRate(Conn& c);
+    void kick(Conn& c, ClientKind request, std::string reason);
 
     ServerOutput& out_;
+    RoomServerLimits limits_;
     double now_ = 0;
+    double nextListAt_ = 0;
     std::map<ConnectionId, Conn> conns_;
     std::map<PartitionKey, Partition> partitions_;
     std::map<uint32_t, std::unique_ptr<ServerRoom>> rooms_;

@@ -57,6 +57,7 @@ void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
         ++stats_.refusals;
         sendTo(c.id, JoinFailed{true, code, std::move(reason)});
     };
+    if (!withinCreateRate(c)) return;
     if (c.roomId) return fail(ErrorCode::AlreadyInRoom, "already in a room");
     if (m.name.empty()) return fail(ErrorCode::InvalidArgument, "room name is empty");
     Partition& p = partitionOf(c);

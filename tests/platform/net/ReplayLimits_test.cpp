@@ -5,6 +5,14 @@ namespace {
 
 constexpr int32_t kSceneView = 7;
 
+// Floods far above the message rates a connection may send: those are another limit, lifted here.
+LocalNetworkOptions unmetered() {
+    LocalNetworkOptions o;
+    o.limits.messagesPerSecond = o.limits.messageBurst = 1e9;
+    o.limits.bytesPerSecond = o.limits.byteBurst = 1e12;
+    return o;
+}
+
 class ReplayLimits : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -20,7 +28,7 @@ protected:
         evil.take();
         return evil.all<ErrorReply>();
     }
-    NetWorld w;
+    NetWorld w{unmetered()};
     TestClient& a = w.online("Ann"); // master
     TestClient& b = w.online("Bob");
     RawPeer evil{w.net};
