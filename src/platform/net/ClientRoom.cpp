@@ -45,6 +45,8 @@ void ClientRoom::removeObject(int32_t objectId) {
     for (int32_t v : it->second.viewIds) {
         viewIndex_.erase(v);
         reserved_.erase(v);
+        sentStates_.erase(v);
+        knownStates_.erase(v);
     }
     objects_.erase(it);
 }

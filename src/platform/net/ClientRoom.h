@@ -4,6 +4,7 @@
 // through RoomClient::room().
 #pragma once
 
+#include "platform/core/Value.h"
 #include "platform/net/NetTypes.h"
 
 #include <cstdint>
@@ -85,6 +86,15 @@ private:
     std::set<int32_t> reserved_; // views alive on the server whose spawn has not been dispatched yet
     std::map<int32_t, int32_t> nextViewHint_; // view block -> offset to try next
     std::map<int32_t, std::vector<int32_t>> pendingDestroys_; // object id -> its view ids
+    // State streams, by view id: what this client last sent of the views it controls, and the
+    // whole state it knows of the views others stream to it.
+    struct SentState {
+        Value::Array last;
+        std::vector<uint32_t> changedAt; // the send at which each value last changed
+        uint32_t sinceWhole = 0;
+    };
+    std::unordered_map<int32_t, SentState> sentStates_;
+    std::unordered_map<int32_t, Value::Array> knownStates_;
 };
 
 } // namespace brix::net

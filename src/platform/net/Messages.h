@@ -138,11 +138,17 @@ struct Rpc {
     // view set before, so the room keeps only the newest.
     bool replaces = false;
 };
+// One view's state in a stream. A whole state (count 0) carries every value; a change carries
+// only the values that `mask` names (bit i: value i of the view's `count` values), the receiver
+// keeping the others from earlier states.
 struct StateEntry {
     int32_t viewId = 0;
     Value::Array state;
+    uint8_t count = 0;
+    uint64_t mask = 0;
     bool operator==(const StateEntry&) const = default;
 };
+inline constexpr size_t kMaxStateValues = 64; // values of one view's state that a change can name
 struct StateStream {
     uint32_t sequence = 0;
     std::vector<StateEntry> entries;

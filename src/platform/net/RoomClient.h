@@ -222,6 +222,7 @@ private:
     void applyLocal(PropertyTable& table, const PropertyTable& changes);
     std::vector<int32_t> allocateViewIds(int32_t block, int count);
     void streamState();
+    StateEntry stateEntry(int32_t viewId, Value::Array state);
     void runLocally(int32_t viewId, const std::string& method, const Value::Array& args);
     // Message handlers.
     void onRoomList(const RoomListUpdate& m);
@@ -270,6 +271,7 @@ private:
     uint64_t streamTicks_ = 0;
     double nextStreamAt_ = 0;
     uint32_t streamSeq_ = 0;
+    bool wholeStatesNext_ = false; // someone entered: every stream sends its whole state once
     std::map<int32_t, uint32_t> lastSeqFrom_;
     std::set<std::string, std::less<>> replacing_;
     uint32_t nextRequestId_ = 1;

@@ -138,12 +138,43 @@ void RoomClient::streamState() {
     StateStream msg;
     for (int32_t v : views) {
         Value::Array state;
-        if (host_->collectState(v, state)) msg.entries.push_back(StateEntry{v, std::move(state)});
+        bool collected = host_->collectState(v, state);
         if (!inRoom()) return; // the host left the room while collecting
+        if (collected) msg.entries.push_back(stateEntry(v, std::move(state)));
     }
+    wholeStatesNext_ = false;
     if (msg.entries.empty()) return;
     msg.sequence = ++streamSeq_;
     sendMessage(msg, Delivery::Unreliable);
+}
+
+// A whole state now and then (and after someone entered), else only the values that changed in
+// the last few sends: a lost datagram costs no value for long, and a value that stands still
+// costs nothing.
+StateEntry RoomClient::stateEntry(int32_t viewId, Value::Array state) {
+    constexpr uint32_t kWholeEvery = 20; // sends
+    constexpr uint32_t kRepeatChanges = 3;
+    const uint32_t now = streamSeq_ + 1;
+    ClientRoom::SentState& s = room_->sentStates_[viewId];
+    const size_t n = state.size();
+    bool whole = wholeStatesNext_ || s.last.size() != n || n > kMaxStateValues || ++s.sinceWhole >= kWholeEvery;
+    if (s.changedAt.size() != n) s.changedAt.assign(n, now - kRepeatChanges);
+    StateEntry e{viewId, {}, 0, 0};
+    for (size_t i = 0; i < n; ++i) {
+        if (s.last.size() == n && !(state[i] == s.last[i])) s.changedAt[i] = now;
+        if (!whole && now - s.changedAt[i] < kRepeatChanges) {
+            e.mask |= uint64_t(1) << i;
+            e.state.push_back(state[i]);
+        }
+    }
+    if (whole) {
+        s.sinceWhole = 0;
+        e.state = state;
+    } else {
+        e.count = uint8_t(n);
+    }
+    s.last = std::move(state);
+    return e;
 }
 
 void RoomClient::onSpawned(const Spawned& m) {
@@ -163,8 +194,23 @@ void RoomClient::onStateRelay(const StateRelay& m) {
     lastSeqFrom_[m.sender] = m.sequence;
     if (!host_) return;
     RpcInfo info{PlayerRef{m.sender}, m.timestamp};
-    for (const StateEntry& e : m.entries)
-        host_->applyState(e.viewId, e.state, info);
+    for (const StateEntry& e : m.entries) {
+        Value::Array* known = nullptr;
+        if (e.count == 0) {
+            known = &(room_->knownStates_[e.viewId] = e.state);
+        } else {
+            // A change applies on top of a whole state; before the first one arrives there is
+            // nothing to apply it to.
+            auto it = room_->knownStates_.find(e.viewId);
+            if (it == room_->knownStates_.end() || it->second.size() != e.count) continue;
+            known = &it->second;
+            size_t j = 0;
+            for (size_t i = 0; i < e.count; ++i)
+                if (e.mask >> i & 1) (*known)[i] = e.state[j++];
+        }
+        host_->applyState(e.viewId, *known, info);
+        if (!inRoom()) return; // the host left the room while applying
+    }
 }
 
 void RoomClient::onError(const ErrorReply& m) {

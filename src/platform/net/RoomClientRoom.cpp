@@ -315,6 +315,7 @@ void RoomClient::handleInRoom(const ServerMessage& msg) {
                                        [](const RoomMember& r, int32_t a) { return r.player.actor < a; });
             room.members_.insert(at, std::move(updated));
         }
+        wholeStatesNext_ = true;
         NetEvent e{NetEventKind::PlayerEntered};
         e.player = PlayerRef{mi.actor};
         e.rejoined = m->rejoined;
