@@ -105,6 +105,7 @@ bool RoomClient::connectToRegion(Region region, std::string_view gameVersion) {
         return fail(std::string("cannot connect while ") + clientStateName(state_));
     if (!online_) return fail("no transport to connect with");
     if (gameVersion.size() > kMaxGameVersionBytes) return fail("game version longer than 32 bytes");
+    if (std::string problem = online_->selectRegion(region); !problem.empty()) return fail(problem);
     if (!online_->open()) return fail("the previous session is still closing");
     region_ = region;
     gameVersion_ = std::string(gameVersion);
@@ -241,6 +242,8 @@ void RoomClient::onLinkDown(DisconnectCause cause) {
     if (hadRoom) emit(NetEvent{NetEventKind::LeftRoom});
     NetEvent e{NetEventKind::Disconnected};
     e.cause = cause;
+    if (ClientTransport* l = link()) e.reason = l->closeReason();
+    if (!e.reason.empty()) lastError_ = e.reason;
     emit(e);
 }
 

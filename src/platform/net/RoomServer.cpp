@@ -26,7 +26,12 @@ bool RoomServer::listed(const ServerRoom& room) {
     return room.visible && room.open && !room.full();
 }
 
+std::string RoomServer::who(const Conn& c) const {
+    return "connection " + std::to_string(c.id) + (c.userId.empty() ? std::string() : " (" + c.userId + ")");
+}
+
 void RoomServer::kick(Conn& c, ClientKind request, std::string reason) {
+    logLine(who(c) + " closed: " + reason);
     refuse(c, request, ErrorCode::LimitExceeded, std::move(reason));
     ++stats_.kicked;
     c.kicked = true;
@@ -359,6 +364,8 @@ void RoomServer::refuse(const Conn& c, ClientKind request, ErrorCode code, std::
                         int32_t subject) {
     ++stats_.refusals;
     if (reason.size() > kMaxReasonBytes) reason.resize(kMaxReasonBytes);
+    logLine("refused request " + std::to_string(int(request)) + " of " + who(c) + ": " + errorCodeName(code) +
+            ": " + printable(reason));
     sendTo(c.id, ErrorReply{code, static_cast<uint8_t>(request), subject, std::move(reason)});
 }
 

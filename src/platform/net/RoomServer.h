@@ -31,6 +31,7 @@
 #include "platform/net/ServerRoom.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
@@ -94,6 +95,8 @@ public:
     // Sends the room-list changes collected since the last flush to the lobbies.
     void flush();
 
+    // One line for each room creation, join, leave and refusal (nothing secret is in them).
+    void setLogger(std::function<void(std::string_view)> log) { log_ = std::move(log); }
     double time() const { return now_; }
     const RoomServerStats& stats() const { return stats_; }
     const RoomServerLimits& limits() const { return limits_; }
@@ -188,8 +191,14 @@ private:
     bool withinCreateRate(Conn& c);
     void kick(Conn& c, ClientKind request, std::string reason);
 
+    void logLine(const std::string& line) {
+        if (log_) log_(line);
+    }
+    std::string who(const Conn& c) const;
+
     ServerOutput& out_;
     RoomServerLimits limits_;
+    std::function<void(std::string_view)> log_;
     double now_ = 0;
     double nextListAt_ = 0;
     std::map<ConnectionId, Conn> conns_;

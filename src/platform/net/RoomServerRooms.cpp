@@ -55,6 +55,8 @@ PropertyTable withoutNulls(const PropertyTable& t) {
 void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
     auto fail = [&](ErrorCode code, std::string reason) {
         ++stats_.refusals;
+        logLine("refused to create room '" + printable(m.name) + "' for " + who(c) + ": " + errorCodeName(code) +
+                ": " + printable(reason));
         sendTo(c.id, JoinFailed{true, code, std::move(reason)});
     };
     if (!withinCreateRate(c)) return;
@@ -95,6 +97,8 @@ void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
     room->nextActor = 2;
     room->addMember(ServerMember{1, c.id, c.userId, m.nickname, std::move(playerProps), false, 0});
     ServerRoom& r = *room;
+    logLine("room '" + printable(m.name) + "' created by " + who(c) + " (" + printable(c.gameVersion) + "/" +
+            regionToken(*regionFromCode(c.region)) + ")");
     rooms_.emplace(id, std::move(room));
     p.roomsByName.emplace(m.name, id);
     admit(c, r, 1, true, false);
@@ -103,6 +107,8 @@ void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
 void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
     auto fail = [&](ErrorCode code, std::string reason) {
         ++stats_.refusals;
+        logLine("refused to let " + who(c) + " into room '" + printable(m.name) + "': " + errorCodeName(code) +
+                ": " + printable(reason));
         sendTo(c.id, JoinFailed{false, code, std::move(reason)});
     };
     if (c.roomId) return fail(ErrorCode::AlreadyInRoom, "already in a room");
@@ -138,6 +144,8 @@ void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
 }
 
 void RoomServer::admit(Conn& c, ServerRoom& room, int32_t actor, bool created, bool rejoined) {
+    logLine(who(c) + (rejoined ? " rejoined room '" : " joined room '") + printable(room.name()) + "' as actor " +
+            std::to_string(actor));
     leaveLobby(c);
     c.roomId = room.id();
     c.actor = actor;
@@ -186,6 +194,8 @@ void RoomServer::onLeaveRoom(Conn& c, const LeaveRoom& m) {
 void RoomServer::departMember(ServerRoom& room, int32_t actor, bool keepSlot) {
     ServerMember* m = room.member(actor);
     if (!m) return;
+    logLine("actor " + std::to_string(actor) + " (" + m->userId + ") left room '" + printable(room.name()) + "'" +
+            (keepSlot ? ", its slot kept" : ""));
     if (keepSlot) {
         m->inactive = true;
         m->connection = 0;
@@ -219,6 +229,7 @@ void RoomServer::departMember(ServerRoom& room, int32_t actor, bool keepSlot) {
 
 void RoomServer::removeRoom(ServerRoom& room) {
     uint32_t id = room.id();
+    logLine("room '" + printable(room.name()) + "' closed");
     markDirty(room);
     // Connections still pointing at the room (none when it is emptied by departures) are released.
     for (const ServerMember& m : room.members()) {
