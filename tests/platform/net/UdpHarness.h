@@ -82,6 +82,7 @@ public:
     };
     UdpProxy(uint16_t serverPort, Options o) : server_(serverPort), o_(o), rng_(o.seed) {}
     uint16_t port() const { return front_.port(); }
+    void setOptions(Options o) { o_ = o; }
     void pump() {
         std::vector<uint8_t> d;
         uint16_t from;
@@ -155,7 +156,8 @@ struct UdpClient {
 
 class UdpWorld {
 public:
-    explicit UdpWorld(EnetServerOptions o = fastOptions()) : server(o) {
+    explicit UdpWorld(EnetServerOptions o = fastOptions(), EnetLinkOptions l = linkOptions())
+        : server(o), linkOptions_(l) {
         std::string error;
         started = server.start(error);
         EXPECT_TRUE(started) << error;
@@ -176,7 +178,7 @@ public:
         return o;
     }
     UdpClient& add(const std::string& nickname, uint16_t port = 0) {
-        clients.push_back(std::make_unique<UdpClient>(port ? port : server.port(), nickname, linkOptions()));
+        clients.push_back(std::make_unique<UdpClient>(port ? port : server.port(), nickname, linkOptions_));
         return *clients.back();
     }
     void pump() {
@@ -217,6 +219,7 @@ public:
     }
 
     EnetServer server;
+    EnetLinkOptions linkOptions_;
     bool started = false;
     std::unique_ptr<UdpProxy> proxy;
     std::vector<std::unique_ptr<UdpClient>> clients;
