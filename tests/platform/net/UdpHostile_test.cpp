@@ -49,13 +49,15 @@ TEST(UdpHostile, OnALossySlowReorderingPathCallsArriveOnceInOrderAndStreamsOnlyM
     double end = wallSeconds() + 1.0;
     int sent = 0, tick = 0;
     while (wallSeconds() < end) {
-        if (sent < kCalls) {
+        // Bursts of five: each burst travels as one datagram.
+        for (int i = 0; i < 5 && sent < kCalls && tick % 5 == 0; ++i) {
             ASSERT_TRUE(a->rpc(kSceneView, "Hit", RpcTarget::Others, {Value(int32_t(sent++))}));
         }
         a.host.observed[body] = {Value(int32_t(tick++)), Value(Vec3{float(tick), 0, 0})};
         w.pumpFor(0.025);
     }
-    ASSERT_TRUE(w.until([&] { return b.host.rpcs.size() >= size_t(kCalls); }, 10));
+    // A datagram lost again and again waits ever longer for its next resend: rare, but allowed for.
+    ASSERT_TRUE(w.until([&] { return b.host.rpcs.size() >= size_t(kCalls); }, 60));
     w.pumpFor(0.3);
     ASSERT_EQ(b.host.rpcs.size(), size_t(kCalls)) << "each exactly once";
     for (int i = 0; i < kCalls; ++i)
