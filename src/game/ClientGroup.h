@@ -22,6 +22,8 @@ struct ClientGroupOptions {
     // Client k (1-based) keeps its settings in profileRoot/client-k; none = in memory.
     std::optional<std::filesystem::path> profileRoot;
     std::ostream* echo = nullptr;
+    // Makes each client's connection to the room service; none = a link of the in-process network.
+    std::function<std::unique_ptr<net::ClientTransport>()> link;
 };
 
 class ClientGroup {

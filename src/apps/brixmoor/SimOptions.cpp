@@ -5,6 +5,7 @@
 #include "lobby/UserText.h"
 #include "lobby/room_properties.h"
 #include "platform/content/ContentLoader.h"
+#include "platform/net/ServerDirectory.h"
 #include "platform/ui/Utf8.h"
 
 #include <climits>
@@ -18,7 +19,7 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         argv.push_back(a.data());
     Args a(static_cast<int>(argv.size()), argv.data(), 0,
            {"--mode", "--map", "--clients", "--bots", "--kill-limit", "--password", "--join-password",
-            "--seconds", "--seed", "--profile-dir", "--data-dir", "--dt", "--team"},
+            "--seconds", "--seed", "--profile-dir", "--data-dir", "--dt", "--team", "--server"},
            {"--json"});
     SimOptions o;
     o.clients = static_cast<int>(a.integer("--clients", o.clients, 1, kMaxSimClients));
@@ -77,6 +78,15 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
         o.profileDir = *d;
     }
     if (auto d = a.text("--data-dir")) o.dataDir = *d;
+    if (auto s = a.text("--server")) {
+        std::string why;
+        bool file = std::filesystem::exists(*s);
+        if (file ? !net::ServerDirectory::load(*s, why) : !net::parseEndpoint(*s, why)) {
+            error = "--server expects HOST:PORT or a file of region addresses; " + why;
+            return std::nullopt;
+        }
+        o.server = *s;
+    }
     if (auto t = a.text("--team")) {
         if (*t != "auto" && *t != lobby::TeamNames::Team1 && *t != lobby::TeamNames::Team2 &&
             *t != lobby::TeamNames::Zombie) {

@@ -27,6 +27,9 @@ struct SimOptions {
     std::string team = "auto";
     bool json = false;
     float dt = 0.02f;
+    // A room server to play on instead of the in-process service ("HOST:PORT" for every region, or
+    // a settings file of regions and addresses); frames then follow the clock.
+    std::optional<std::string> server;
 
     std::string joinPasswordOrRoomPassword() const { return joinPassword ? *joinPassword : password; }
 };
@@ -38,6 +41,6 @@ inline constexpr int kMaxSimClients = 16;
 inline constexpr const char* kSimUsage =
     "usage: brixmoor sim [--mode M] [--map NAME] [--clients N] [--bots N] [--kill-limit N] [--password P]\n"
     "                    [--join-password Q] [--team auto|Team_1|Team_2|Zombie] [--seconds S] [--seed N]\n"
-    "                    [--profile-dir DIR] [--json]\n";
+    "                    [--profile-dir DIR] [--server HOST:PORT|FILE] [--json]\n";
 
 } // namespace brix::app

@@ -59,6 +59,8 @@ private:
     Outcome chooseOptions();
     Outcome pollCreated();
     Outcome pollJoin(int client);
+    // On a real server: a room that another runner made with these options, to join instead.
+    Outcome findRoomToJoin();
 
     void say(int client, const std::string& text);
     Outcome badOption(std::string message);
@@ -81,6 +83,8 @@ private:
     std::string mode_, map_, roomName_;
     std::vector<int> joinState_;          // per client: 0 waiting for the entry, 1 clicked, 2 in, 3 refused
     std::vector<std::string> chosenTeam_; // per client: the team its button joined ("" = none)
+    bool joinExisting_ = false;           // client 1 joins too: the room was there already
+    double lookingSince_ = 0;
 };
 
 // `brixmoor sim ARGS...`: parses, runs, prints the lines or the JSON to `out` and problems to

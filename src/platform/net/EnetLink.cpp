@@ -94,9 +94,13 @@ EnetLink::EnetLink(ServerDirectory directory, EnetLinkOptions options) : impl_(s
 }
 
 EnetLink::~EnetLink() {
-    if (impl_->peer && impl_->stage == Impl::Stage::Open) {
-        impl_->flush();
-        enet_peer_disconnect_now(impl_->peer, uint32_t(EnetReason::Goodbye));
+    Impl& l = *impl_;
+    if (l.peer && (l.stage == Impl::Stage::Open || l.stage == Impl::Stage::Closing)) {
+        // No later service will come: what is queued goes out once, then the disconnect, so the
+        // server hears the goodbye instead of waiting for a timeout.
+        l.flush();
+        enet_host_flush(l.host);
+        enet_peer_disconnect_now(l.peer, uint32_t(EnetReason::Goodbye));
     }
     if (impl_->host) enet_host_destroy(impl_->host);
     enet_deinitialize();

@@ -105,8 +105,12 @@ bool RoomClient::connectToRegion(Region region, std::string_view gameVersion) {
         return fail(std::string("cannot connect while ") + clientStateName(state_));
     if (!online_) return fail("no transport to connect with");
     if (gameVersion.size() > kMaxGameVersionBytes) return fail("game version longer than 32 bytes");
-    if (std::string problem = online_->selectRegion(region); !problem.empty()) return fail(problem);
+    if (std::string problem = online_->selectRegion(region); !problem.empty()) {
+        connectProblem_ = problem;
+        return fail(problem);
+    }
     if (!online_->open()) return fail("the previous session is still closing");
+    connectProblem_.clear();
     region_ = region;
     gameVersion_ = std::string(gameVersion);
     connectionId_ = 0;

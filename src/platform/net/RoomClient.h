@@ -102,6 +102,9 @@ public:
     ConnectionState connectionState() const;
     ClientState state() const { return state_; }
     bool isConnected() const { return connectionState() == ConnectionState::Connected; }
+    // What kept the last connection attempt from starting (a region without a server); empty once
+    // an attempt starts.
+    const std::string& connectProblem() const { return connectProblem_; }
     Region region() const { return region_; }
     const std::string& gameVersion() const { return gameVersion_; }
     // Issued by the server with a secret session token; a reconnection presents the token and
@@ -277,6 +280,7 @@ private:
     uint32_t nextRequestId_ = 1;
 
     std::string lastError_;
+    std::string connectProblem_;
     uint64_t protocolErrors_ = 0;
 };
 
