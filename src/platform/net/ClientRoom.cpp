@@ -45,7 +45,7 @@ void ClientRoom::removeObject(int32_t objectId) {
     for (int32_t v : it->second.viewIds) {
         viewIndex_.erase(v);
         reserved_.erase(v);
-        sentStates_.erase(v);
+        sentStates_.forget(v);
         knownStates_.erase(v);
     }
     objects_.erase(it);

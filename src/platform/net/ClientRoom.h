@@ -6,6 +6,7 @@
 
 #include "platform/core/Value.h"
 #include "platform/net/NetTypes.h"
+#include "platform/net/StateDeltas.h"
 
 #include <cstdint>
 #include <map>
@@ -88,12 +89,7 @@ private:
     std::map<int32_t, std::vector<int32_t>> pendingDestroys_; // object id -> its view ids
     // State streams, by view id: what this client last sent of the views it controls, and the
     // whole state it knows of the views others stream to it.
-    struct SentState {
-        Value::Array last;
-        std::vector<uint32_t> changedAt; // the send at which each value last changed
-        uint32_t sinceWhole = 0;
-    };
-    std::unordered_map<int32_t, SentState> sentStates_;
+    StateDeltas sentStates_;
     std::unordered_map<int32_t, Value::Array> knownStates_;
 };
 

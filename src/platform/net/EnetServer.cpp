@@ -7,8 +7,10 @@
 
 #include <enet/enet.h>
 
+#include <algorithm>
 #include <chrono>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace brix::net {
@@ -35,6 +37,7 @@ namespace {
 
 constexpr size_t kUnreliableBatchBytes = 1200; // one datagram, never fragmented
 constexpr size_t kReliableBatchBytes = 64 * 1024;
+constexpr size_t kSlowChecksPerPass = 64; // peers whose queue is looked at each pass, in turn
 
 std::string addressText(const ENetAddress& a) {
     char host[64] = "?";
@@ -59,13 +62,16 @@ struct EnetServer::Impl {
     UdpCookie cookie;
     EnetServerStats stats;
     std::unordered_map<ConnectionId, Peer> peers;
+    std::vector<ConnectionId> order; // every peer once, for the slow-peer check in turn
+    size_t nextCheck = 0;
     std::unordered_map<uint32_t, size_t> perAddress;
     std::vector<ConnectionId> withBatches, toClose;
     ConnectionId nextId = 1;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
-    double nextSlowCheck = 0;
     std::function<void(std::string_view)> log;
     std::vector<uint8_t> scratch;
+    std::vector<double> arrivals, latencies; // of this pass; kept ones
+    double lastSend = 0;
 
     double now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
     void say(const std::string& line) {
@@ -223,6 +229,7 @@ void EnetServer::service(uint32_t timeoutMs) {
     server_.advanceTime(s.now());
     ENetEvent ev;
     int got = enet_host_service(s.host, &ev, timeoutMs);
+    int handled = 0;
     server_.advanceTime(s.now());
     while (got > 0) {
         switch (ev.type) {
@@ -230,6 +237,7 @@ void EnetServer::service(uint32_t timeoutMs) {
             ConnectionId id = s.nextId++;
             ev.peer->data = reinterpret_cast<void*>(uintptr_t(id));
             Impl::Peer& p = s.peers[id];
+            s.order.push_back(id);
             p.peer = ev.peer;
             p.ip = ev.peer->address.host;
             enet_peer_timeout(ev.peer, 0, s.options.timeoutMinimumMs, s.options.timeoutMaximumMs);
@@ -255,6 +263,7 @@ void EnetServer::service(uint32_t timeoutMs) {
             break;
         }
         case ENET_EVENT_TYPE_RECEIVE: {
+            if (s.options.measureLatency) s.arrivals.push_back(s.now());
             ConnectionId id = ConnectionId(uintptr_t(ev.peer->data));
             auto it = s.peers.find(id);
             if (it != s.peers.end() && it->second.registered && !it->second.closing) {
@@ -277,6 +286,11 @@ void EnetServer::service(uint32_t timeoutMs) {
                 }
                 if (--s.perAddress[it->second.ip] == 0) s.perAddress.erase(it->second.ip);
                 s.peers.erase(it);
+                auto at = std::find(s.order.begin(), s.order.end(), id);
+                if (at != s.order.end()) {
+                    *at = s.order.back();
+                    s.order.pop_back();
+                }
             }
             ev.peer->data = nullptr;
             break;
@@ -284,9 +298,15 @@ void EnetServer::service(uint32_t timeoutMs) {
         case ENET_EVENT_TYPE_NONE:
             break;
         }
+        if (++handled >= s.options.eventsPerPass) break;
         got = enet_host_check_events(s.host, &ev);
     }
     server_.flush();
+    if (s.options.sendIntervalSeconds > 0 && s.now() - s.lastSend < s.options.sendIntervalSeconds && s.toClose.empty()) {
+        tServing = nullptr;
+        return; // the batches wait for the next send
+    }
+    s.lastSend = s.now();
     s.flushAll();
     for (ConnectionId id : s.toClose) {
         auto it = s.peers.find(id);
@@ -294,9 +314,11 @@ void EnetServer::service(uint32_t timeoutMs) {
             enet_peer_disconnect_later(it->second.peer, uint32_t(EnetReason::LimitExceeded));
     }
     s.toClose.clear();
-    if (s.now() >= s.nextSlowCheck) {
-        s.nextSlowCheck = s.now() + 0.1;
-        for (auto& [id, p] : s.peers) {
+    for (size_t n = 0; n < kSlowChecksPerPass && !s.order.empty(); ++n) {
+        s.nextCheck = (s.nextCheck + 1) % s.order.size();
+        ConnectionId id = s.order[s.nextCheck];
+        Impl::Peer& p = s.peers.at(id);
+        {
             if (!p.registered || p.closing || s.waiting(p.peer) <= s.options.maxQueuedBytes) continue;
             // Buffering for a peer that cannot keep up only grows; it goes, its slot kept as for
             // any lost connection.
@@ -310,7 +332,17 @@ void EnetServer::service(uint32_t timeoutMs) {
         }
     }
     enet_host_flush(s.host);
+    if (!s.arrivals.empty()) {
+        double done = s.now();
+        for (double t : s.arrivals)
+            if (s.latencies.size() < 4'000'000) s.latencies.push_back(done - t);
+        s.arrivals.clear();
+    }
     tServing = nullptr;
+}
+
+std::vector<double> EnetServer::takeLatencies() {
+    return std::exchange(impl_->latencies, {});
 }
 
 void EnetServer::shutdown(uint32_t graceMs) {

@@ -20,6 +20,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace brix::net {
 
@@ -32,6 +33,16 @@ struct EnetServerOptions {
     uint32_t timeoutMinimumMs = 5000;   // a silent peer is dropped between these
     uint32_t timeoutMaximumMs = 15000;
     RoomServerLimits limits;
+    // A pass handles at most this many transport events before it sends what they caused; the rest
+    // wait for the next pass. Fewer: less delay added to each relay; more: fewer datagrams, as
+    // what a pass sends to one peer travels together.
+    int eventsPerPass = 16;
+    // What the passes gather for a peer is sent at most this often (0: after every pass). Longer:
+    // more messages a datagram and fewer system calls, each relay held back up to that long.
+    double sendIntervalSeconds = 0;
+    // Keep, for each received datagram, the time from its arrival in a pass to the end of the pass
+    // that sent what it caused (for benchmarks; see takeLatencies).
+    bool measureLatency = false;
 };
 
 struct EnetServerStats {
@@ -72,6 +83,8 @@ public:
     // Round trip of a connection in milliseconds (the transport's smoothed mean), 0 if unknown.
     uint32_t roundTripMs(ConnectionId id) const;
     double now() const;
+    // The latencies kept since the last call, in seconds.
+    std::vector<double> takeLatencies();
 
     struct Impl; // the transport's state, opaque outside its source
 

@@ -225,7 +225,6 @@ private:
     void applyLocal(PropertyTable& table, const PropertyTable& changes);
     std::vector<int32_t> allocateViewIds(int32_t block, int count);
     void streamState();
-    StateEntry stateEntry(int32_t viewId, Value::Array state);
     void runLocally(int32_t viewId, const std::string& method, const Value::Array& args);
     // Message handlers.
     void onRoomList(const RoomListUpdate& m);

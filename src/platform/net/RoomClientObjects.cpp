@@ -140,7 +140,7 @@ void RoomClient::streamState() {
         Value::Array state;
         bool collected = host_->collectState(v, state);
         if (!inRoom()) return; // the host left the room while collecting
-        if (collected) msg.entries.push_back(stateEntry(v, std::move(state)));
+        if (collected) msg.entries.push_back(room_->sentStates_.entry(v, std::move(state), streamSeq_ + 1, wholeStatesNext_));
     }
     wholeStatesNext_ = false;
     if (msg.entries.empty()) return;
@@ -148,34 +148,6 @@ void RoomClient::streamState() {
     sendMessage(msg, Delivery::Unreliable);
 }
 
-// A whole state now and then (and after someone entered), else only the values that changed in
-// the last few sends: a lost datagram costs no value for long, and a value that stands still
-// costs nothing.
-StateEntry RoomClient::stateEntry(int32_t viewId, Value::Array state) {
-    constexpr uint32_t kWholeEvery = 20; // sends
-    constexpr uint32_t kRepeatChanges = 3;
-    const uint32_t now = streamSeq_ + 1;
-    ClientRoom::SentState& s = room_->sentStates_[viewId];
-    const size_t n = state.size();
-    bool whole = wholeStatesNext_ || s.last.size() != n || n > kMaxStateValues || ++s.sinceWhole >= kWholeEvery;
-    if (s.changedAt.size() != n) s.changedAt.assign(n, now - kRepeatChanges);
-    StateEntry e{viewId, {}, 0, 0};
-    for (size_t i = 0; i < n; ++i) {
-        if (s.last.size() == n && !(state[i] == s.last[i])) s.changedAt[i] = now;
-        if (!whole && now - s.changedAt[i] < kRepeatChanges) {
-            e.mask |= uint64_t(1) << i;
-            e.state.push_back(state[i]);
-        }
-    }
-    if (whole) {
-        s.sinceWhole = 0;
-        e.state = state;
-    } else {
-        e.count = uint8_t(n);
-    }
-    s.last = std::move(state);
-    return e;
-}
 
 void RoomClient::onSpawned(const Spawned& m) {
     if (m.viewIds.empty() || room_->objects_.count(m.viewIds.front())) return;

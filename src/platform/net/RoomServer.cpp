@@ -405,6 +405,10 @@ std::vector<std::string> RoomServer::checkInvariants() const {
         if (t == tokenOfUser_.end() || t->second != token) problems.push_back("user index out of step");
     }
     if (tokenOfUser_.size() != sessions_.size()) problems.push_back("user index holds stale entries");
+    size_t keptTotal = 0;
+    for (const auto& [user, n] : kept)
+        keptTotal += size_t(n);
+    if (keptTotal != keptSlots_) problems.push_back("count of kept slots out of step");
     for (const auto& [key, p] : partitions_) {
         for (const auto& [name, id] : p.roomsByName)
             if (!rooms_.count(id) || rooms_.at(id)->name() != name)

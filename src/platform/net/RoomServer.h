@@ -207,6 +207,7 @@ private:
     std::unordered_map<std::string, Session> sessions_;           // by token
     std::unordered_map<std::string, std::string> tokenOfUser_;    // user id -> token
     double nextSessionSweep_ = 0;
+    size_t keptSlots_ = 0; // inactive members in all rooms: only then is there anything to expire
     uint32_t nextRoomId_ = 1;
     RoomServerStats stats_;
     std::vector<uint8_t> scratch_; // encode buffer, reused for every outgoing message

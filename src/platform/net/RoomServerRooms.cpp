@@ -123,6 +123,7 @@ void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
         if (!slot->inactive) return fail(ErrorCode::AlreadyJoined, "this user is already in the room");
         // The slot is still kept: resume it, whether asked as a rejoin or as a plain join.
         if (Session* s = sessionOfUser(slot->userId)) --s->keptSlots;
+        --keptSlots_;
         slot->inactive = false;
         slot->connection = c.id;
         slot->nickname = m.nickname;
@@ -201,10 +202,13 @@ void RoomServer::departMember(ServerRoom& room, int32_t actor, bool keepSlot) {
         m->connection = 0;
         m->inactiveSince = now_;
         if (Session* s = sessionOfUser(m->userId)) ++s->keptSlots;
+        ++keptSlots_;
         broadcast(room, PlayerLeft{actor, true}, 0);
     } else {
-        if (m->inactive)
+        if (m->inactive) {
             if (Session* s = sessionOfUser(m->userId)) --s->keptSlots;
+            --keptSlots_;
+        }
         room.removeMember(actor);
         if (room.cleanupOnLeave) {
             for (int32_t id : room.objectsOwnedBy(actor)) {
@@ -238,8 +242,10 @@ void RoomServer::removeRoom(ServerRoom& room) {
             c->second.roomId = 0;
             c->second.actor = 0;
         }
-        if (m.inactive)
+        if (m.inactive) {
             if (Session* s = sessionOfUser(m.userId)) --s->keptSlots;
+            --keptSlots_;
+        }
     }
     partitions_[PartitionKey(room.gameVersion(), room.region())].roomsByName.erase(room.name());
     rooms_.erase(id);
@@ -251,6 +257,7 @@ void RoomServer::advanceTime(double now) {
         expireSessions();
         nextSessionSweep_ = now_ + 1.0;
     }
+    if (keptSlots_ == 0) return;
     std::vector<std::pair<uint32_t, int32_t>> expired;
     for (const auto& [id, room] : rooms_)
         for (const ServerMember& m : room->members())
