@@ -72,7 +72,8 @@ Value::Array bodyState(int client, int tick) {
 Value::Array botState(int bot, int tick) {
     float t = float(tick) / kTicksPerSecond + float(bot);
     return {Value(Vec3{10.0f * std::sin(t / 3), 0.0f, 10.0f * std::cos(t / 3)}),
-            Value(Quat{0, std::sin(t / 6), 0, std::cos(t / 6)}), Value(std::string(tick / 60 % 2 ? "attack" : "run"))};
+            Value(Quat{0, std::sin(t / 6), 0, std::cos(t / 6)}),
+            Value(std::string(tick / 60 % 2 ? "attack" : "run"))};
 }
 
 struct Fixture {
@@ -89,7 +90,8 @@ struct Fixture {
             std::string room = "Room " + std::to_string((c - 1) / kPerRoom);
             bool master = (c - 1) % kPerRoom == 0;
             if (master)
-                server.receive(id, encoded(CreateRoom{room, kPerRoom, true, true, true, 0, {}, {}, "", "P", {}}));
+                server.receive(id,
+                               encoded(CreateRoom{room, kPerRoom, true, true, true, 0, {}, {}, "", "P", {}}));
             else
                 server.receive(id, encoded(JoinRoom{room, "", false, "P", {}}));
             int actor = (c - 1) % kPerRoom + 1;

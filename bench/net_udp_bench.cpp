@@ -66,7 +66,8 @@ size_t heapKb() {
 double cpuSeconds() {
     rusage u{};
     getrusage(RUSAGE_SELF, &u);
-    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+           double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
 struct ServerReport {
@@ -151,14 +152,22 @@ public:
     bool collectState(int32_t view, Value::Array& s) override {
         float f = float(view % 997) + float(t);
         if (view == body) {
-            s = {Value(Vec3{3.0f * std::sin(f), 1.0f, 3.0f * std::cos(f)}), Value(Quat{0, std::sin(f / 2), 0, std::cos(f / 2)}),
-                 Value(Vec3{std::cos(f), 0.1f, std::sin(f)}), Value(12.5f), Value("Team_1"), Value(true), Value(false),
-                 Value(int32_t(view % 4)), Value(std::string(int(t / 2) % 2 ? "run" : "walk")), Value(3.0f),
+            s = {Value(Vec3{3.0f * std::sin(f), 1.0f, 3.0f * std::cos(f)}),
+                 Value(Quat{0, std::sin(f / 2), 0, std::cos(f / 2)}),
+                 Value(Vec3{std::cos(f), 0.1f, std::sin(f)}),
+                 Value(12.5f),
+                 Value("Team_1"),
+                 Value(true),
+                 Value(false),
+                 Value(int32_t(view % 4)),
+                 Value(std::string(int(t / 2) % 2 ? "run" : "walk")),
+                 Value(3.0f),
                  Value(uint8_t(2))};
             return true;
         }
         s = {Value(Vec3{10.0f * std::sin(f / 3), 0.0f, 10.0f * std::cos(f / 3)}),
-             Value(Quat{0, std::sin(f / 6), 0, std::cos(f / 6)}), Value(std::string(int(t / 3) % 2 ? "attack" : "run"))};
+             Value(Quat{0, std::sin(f / 6), 0, std::cos(f / 6)}),
+             Value(std::string(int(t / 3) % 2 ? "attack" : "run"))};
         return true;
     }
     void applyState(int32_t, const Value::Array&, const RpcInfo&) override { ++applied; }
@@ -174,7 +183,8 @@ struct Client {
 };
 
 void BM_UdpRelay(benchmark::State& state) {
-    const double seconds = std::getenv("BRIX_UDP_BENCH_SECONDS") ? std::atof(std::getenv("BRIX_UDP_BENCH_SECONDS")) : 10;
+    const double seconds =
+        std::getenv("BRIX_UDP_BENCH_SECONDS") ? std::atof(std::getenv("BRIX_UDP_BENCH_SECONDS")) : 10;
     int toChild[2], fromChild[2];
     if (::pipe(toChild) || ::pipe(fromChild)) return state.SkipWithError("pipe");
     pid_t pid = ::fork();
@@ -268,7 +278,8 @@ void BM_UdpRelay(benchmark::State& state) {
     // Whole rooms a thread, so a room's clients share one thread.
     int roomsEach = (kRooms + kThreads - 1) / kThreads;
     for (int t = 0; t < kThreads; ++t) {
-        int first = std::min(kRooms, t * roomsEach) * kPerRoom, last = std::min(kRooms, (t + 1) * roomsEach) * kPerRoom;
+        int first = std::min(kRooms, t * roomsEach) * kPerRoom,
+            last = std::min(kRooms, (t + 1) * roomsEach) * kPerRoom;
         if (first < last) threads.emplace_back(run, first, last);
     }
     while (ready.load() < int(threads.size()))
@@ -289,7 +300,8 @@ void BM_UdpRelay(benchmark::State& state) {
             worst = std::max(worst, kbs);
         }
         ServerReport r;
-        if (::read(fromChild[0], &r, sizeof r) != sizeof r) return state.SkipWithError("the server process died");
+        if (::read(fromChild[0], &r, sizeof r) != sizeof r)
+            return state.SkipWithError("the server process died");
         uint64_t lost = 0, duplicated = 0, shots = 0, applied = 0, connected = 0;
         for (auto& c : clients) {
             lost += c->host.lost;

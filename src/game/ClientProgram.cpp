@@ -3,8 +3,8 @@
 #include "game/GameRegistry.h"
 #include "lobby/room_properties.h"
 #include "platform/net/NetBinding.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/prefs/SqlitePrefsStore.h"
+#include "platform/ui/UiSystem.h"
 
 namespace brix {
 

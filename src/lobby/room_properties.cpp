@@ -213,11 +213,10 @@ std::span<const char* const> replacingRemoteCalls() {
     using namespace RemoteCalls;
     // Not "AiSpawned" (one per bot), "ApplyDamage" (damage adds up) or the configured wave
     // manager's event calls ("SyncSpawns", "SyncRemoveAI", ...), whose effects accumulate.
-    static constexpr const char* kReplacing[] = {DisableWave,       RPCClearAllowed, RPCSetAllowedWeapons,
-                                                 init,              SetMaxAi,        WaveStarted,
-                                                 SetCurrentWave,    SetAiRemaining,  GameOver,
-                                                 SyncActualDataRPC, RPCSkin,         RPCName,
-                                                 applyNewTexture};
+    static constexpr const char* kReplacing[] = {
+        DisableWave, RPCClearAllowed, RPCSetAllowedWeapons, init,     SetMaxAi,
+        WaveStarted, SetCurrentWave,  SetAiRemaining,       GameOver, SyncActualDataRPC,
+        RPCSkin,     RPCName,         applyNewTexture};
     return kReplacing;
 }
 

@@ -286,7 +286,8 @@ void r_GameUIController::ControlContentItem(TeamTitles teamTitle, PlayerRef play
                                                      listOf(teamTitle));
         if (!row) return;
         if (r_PlayerListItem* item = row->getComponent<r_PlayerListItem>()) item->myPlayer = player;
-        m_Players.push_back({player, ObjectRef(row), teamName, std::string(match::memberNickname(*c, player))});
+        m_Players.push_back(
+            {player, ObjectRef(row), teamName, std::string(match::memberNickname(*c, player))});
         r = &m_Players.back();
     } else if (freeForAll) {
         moveRow(*r, m_TeamFFAContent.get());

@@ -90,8 +90,8 @@ TEST(Server, ClientsMeetThroughTheProcessWhichLogsEveryEventAndStopsCleanly) {
     uint16_t port = server.port();
     ASSERT_NE(port, 0) << server.text;
     auto makeClient = [&](const char* nickname) {
-        auto c = std::make_unique<net::RoomClient>(
-            std::make_unique<net::EnetLink>(net::ServerDirectory::everywhere(net::Endpoint{"127.0.0.1", port})));
+        auto c = std::make_unique<net::RoomClient>(std::make_unique<net::EnetLink>(
+            net::ServerDirectory::everywhere(net::Endpoint{"127.0.0.1", port})));
         c->setNickname(nickname);
         return c;
     };
@@ -121,8 +121,8 @@ TEST(Server, ClientsMeetThroughTheProcessWhichLogsEveryEventAndStopsCleanly) {
     ASSERT_TRUE(bob->leaveRoom());
     ASSERT_TRUE(until([&] { return bob->inLobby(); }));
     for (const char* line : {"connection 1 from 127.0.0.1:", "room 'Arena: DM' created by connection",
-                             "refused to let connection", "into room 'Nowhere'", "joined room 'Arena: DM' as actor 2",
-                             "left room 'Arena: DM'"})
+                             "refused to let connection", "into room 'Nowhere'",
+                             "joined room 'Arena: DM' as actor 2", "left room 'Arena: DM'"})
         EXPECT_TRUE(server.waitFor(line)) << line << "\n" << server.text;
 
     // Stopped while the clients are still there: they are told, and it exits cleanly.
@@ -141,11 +141,12 @@ TEST(Server, BadFlagsAreRefusedBeforeAnythingBinds) {
         const char* message;
     };
     std::atomic<bool> stop{true};
-    for (const Case& c : {Case{{"--port", "70000"}, "--port must be between 0 and 65535"},
-                          Case{{"--max-peers", "0"}, "--max-peers must be between 1 and 4095"},
-                          Case{{"--log-level", "loud"}, "--log-level must be error, info or debug"},
-                          Case{{"--bind", "somewhere"}, "not an IPv4 address"}, Case{{"extra"}, "unexpected argument"},
-                          Case{{"--speed", "1"}, "unknown flag --speed"}}) {
+    for (const Case& c :
+         {Case{{"--port", "70000"}, "--port must be between 0 and 65535"},
+          Case{{"--max-peers", "0"}, "--max-peers must be between 1 and 4095"},
+          Case{{"--log-level", "loud"}, "--log-level must be error, info or debug"},
+          Case{{"--bind", "somewhere"}, "not an IPv4 address"}, Case{{"extra"}, "unexpected argument"},
+          Case{{"--speed", "1"}, "unknown flag --speed"}}) {
         std::ostringstream out, err;
         int status = app::runServer(c.args, out, err, stop);
         EXPECT_NE(status, 0) << c.message;

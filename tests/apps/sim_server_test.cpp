@@ -46,8 +46,8 @@ TEST(SimServer, TheRunnersClientsCreateAndJoinARoomOnARealServer) {
     ServerThread server;
     ASSERT_TRUE(server.ok);
     std::ostringstream out, err;
-    int status = app::runSimCommand({"--server", "127.0.0.1:" + std::to_string(server.port()), "--clients", "2",
-                                     "--mode", "DM", "--seconds", "0.5", "--json"},
+    int status = app::runSimCommand({"--server", "127.0.0.1:" + std::to_string(server.port()), "--clients",
+                                     "2", "--mode", "DM", "--seconds", "0.5", "--json"},
                                     out, err);
     ASSERT_EQ(status, 0) << err.str() << out.str();
     nlohmann::json j = nlohmann::json::parse(out.str());

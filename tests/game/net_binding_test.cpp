@@ -163,7 +163,8 @@ TEST_F(BindingTest, StateStreamsGoFromTheOwnerToTheOthers) {
 }
 
 TEST_F(BindingTest, CallbackArgumentsArriveAsTheirRecords) {
-    ASSERT_TRUE(h.room(1).setLocalPlayerProperties({{"Kills", Value(int32_t(1))}, {"Deaths", Value(int32_t(0))}}));
+    ASSERT_TRUE(
+        h.room(1).setLocalPlayerProperties({{"Kills", Value(int32_t(1))}, {"Deaths", Value(int32_t(0))}}));
     ASSERT_TRUE(h.room(0).setRoomProperties({{"Team1Score", Value(int32_t(1))}}));
     h.step(2);
     ASSERT_EQ(cb[0]->updates.size(), 2u);

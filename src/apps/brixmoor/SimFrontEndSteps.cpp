@@ -92,7 +92,9 @@ void SimRunner::addFrontEndSteps() {
              },
              2.0});
 
-    addStep({"choosing the room options", [this] { return joinExisting_ ? Outcome::Done : chooseOptions(); }, {},
+    addStep({"choosing the room options",
+             [this] { return joinExisting_ ? Outcome::Done : chooseOptions(); },
+             {},
              1.0});
 
     addStep({"creating the room",
@@ -186,8 +188,10 @@ SimRunner::Outcome SimRunner::findRoomToJoin() {
         if (r.name.rfind(prefix, 0) != 0) continue;
         roomName_ = r.name;
         for (const auto& [key, value] : r.lobbyProperties) {
-            if (key == lobby::RoomProps::GameMode && value.get<std::string>()) mode_ = *value.get<std::string>();
-            if (key == lobby::RoomProps::MapName && value.get<std::string>()) map_ = *value.get<std::string>();
+            if (key == lobby::RoomProps::GameMode && value.get<std::string>())
+                mode_ = *value.get<std::string>();
+            if (key == lobby::RoomProps::MapName && value.get<std::string>())
+                map_ = *value.get<std::string>();
         }
         joinExisting_ = true;
         say(1, "found room " + inQuotes(roomName_) + " on the server: joining it");

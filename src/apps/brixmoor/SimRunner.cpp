@@ -53,8 +53,8 @@ SimRunner::SimRunner(SimOptions options, std::ostream* progress)
         // Checked when the flags were read.
         std::string error;
         std::optional<net::Endpoint> one = net::parseEndpoint(*options_.server, error);
-        std::optional<net::ServerDirectory> dir =
-            one ? net::ServerDirectory::everywhere(*one) : net::ServerDirectory::load(*options_.server, error);
+        std::optional<net::ServerDirectory> dir = one ? net::ServerDirectory::everywhere(*one)
+                                                      : net::ServerDirectory::load(*options_.server, error);
         if (dir) g.link = [d = *dir] { return std::make_unique<net::EnetLink>(d); };
     }
     group_ = std::make_unique<ClientGroup>(g);
@@ -110,9 +110,10 @@ int SimRunner::run() {
             }
             // On a real server the frames follow the clock, as they would on the players' devices.
             if (options_.server)
-                std::this_thread::sleep_until(wallStart + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                                                              std::chrono::duration<double>((group_->frames() + 1) *
-                                                                                            double(options_.dt))));
+                std::this_thread::sleep_until(
+                    wallStart +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>((group_->frames() + 1) * double(options_.dt))));
             group_->step();
         }
         if (o == Outcome::Failed) status = 1;

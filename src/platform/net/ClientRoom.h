@@ -85,7 +85,7 @@ private:
     std::map<int32_t, NetObject> objects_;
     std::unordered_map<int32_t, int32_t> viewIndex_; // view id -> object id
     std::set<int32_t> reserved_; // views alive on the server whose spawn has not been dispatched yet
-    std::map<int32_t, int32_t> nextViewHint_; // view block -> offset to try next
+    std::map<int32_t, int32_t> nextViewHint_;                 // view block -> offset to try next
     std::map<int32_t, std::vector<int32_t>> pendingDestroys_; // object id -> its view ids
     // State streams, by view id: what this client last sent of the views it controls, and the
     // whole state it knows of the views others stream to it.

@@ -36,7 +36,9 @@ struct EnetLink::Impl {
     uint64_t bytesIn = 0, datagramsIn = 0;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
 
-    double now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+    double now() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     void sendCookieRequest() {
         auto request = UdpCookie::request();
         ENetBuffer b;
@@ -56,7 +58,8 @@ struct EnetLink::Impl {
     }
     void sendPacket(uint8_t channel, MessageBatch& b) {
         if (b.empty() || !peer) return;
-        ENetPacket* p = enet_packet_create(b.bytes().data(), b.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
+        ENetPacket* p =
+            enet_packet_create(b.bytes().data(), b.size(), channel == 0 ? ENET_PACKET_FLAG_RELIABLE : 0);
         if (p && enet_peer_send(peer, channel, p) < 0) enet_packet_destroy(p);
         b.clear();
     }
@@ -114,8 +117,8 @@ std::string EnetLink::selectRegion(Region region) {
 
 bool EnetLink::open() {
     Impl& l = *impl_;
-    if (l.stage == Impl::Stage::Cookie || l.stage == Impl::Stage::Connecting || l.stage == Impl::Stage::Open ||
-        l.stage == Impl::Stage::Closing)
+    if (l.stage == Impl::Stage::Cookie || l.stage == Impl::Stage::Connecting ||
+        l.stage == Impl::Stage::Open || l.stage == Impl::Stage::Closing)
         return false;
     l.inbox.clear();
     l.reliable.clear();
@@ -213,7 +216,8 @@ bool EnetLink::receive(std::vector<uint8_t>& out) {
 }
 
 std::string EnetLink::closeReason() const {
-    return impl_->stage == Impl::Stage::Lost || impl_->stage == Impl::Stage::Idle ? impl_->reason : std::string();
+    return impl_->stage == Impl::Stage::Lost || impl_->stage == Impl::Stage::Idle ? impl_->reason
+                                                                                  : std::string();
 }
 
 uint64_t EnetLink::bytesReceived() const {
@@ -257,8 +261,9 @@ void EnetLink::service(double) {
             break;
         case ENET_EVENT_TYPE_RECEIVE:
             if (l.stage == Impl::Stage::Open || l.stage == Impl::Stage::Closing)
-                MessageBatch::split(std::span<const uint8_t>(ev.packet->data, ev.packet->dataLength),
-                                    [&](std::span<const uint8_t> m) { l.inbox.emplace_back(m.begin(), m.end()); });
+                MessageBatch::split(
+                    std::span<const uint8_t>(ev.packet->data, ev.packet->dataLength),
+                    [&](std::span<const uint8_t> m) { l.inbox.emplace_back(m.begin(), m.end()); });
             enet_packet_destroy(ev.packet);
             break;
         case ENET_EVENT_TYPE_DISCONNECT:

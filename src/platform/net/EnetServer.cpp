@@ -73,7 +73,9 @@ struct EnetServer::Impl {
     std::vector<double> arrivals, latencies; // of this pass; kept ones
     double lastSend = 0;
 
-    double now() const { return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(); }
+    double now() const {
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    }
     void say(const std::string& line) {
         if (log) log(line);
     }
@@ -267,8 +269,9 @@ void EnetServer::service(uint32_t timeoutMs) {
             ConnectionId id = ConnectionId(uintptr_t(ev.peer->data));
             auto it = s.peers.find(id);
             if (it != s.peers.end() && it->second.registered && !it->second.closing) {
-                bool whole = MessageBatch::split(std::span<const uint8_t>(ev.packet->data, ev.packet->dataLength),
-                                                 [&](std::span<const uint8_t> m) { server_.receive(id, m); });
+                bool whole =
+                    MessageBatch::split(std::span<const uint8_t>(ev.packet->data, ev.packet->dataLength),
+                                        [&](std::span<const uint8_t> m) { server_.receive(id, m); });
                 if (!whole) ++s.stats.badBatches;
             }
             enet_packet_destroy(ev.packet);
@@ -280,8 +283,8 @@ void EnetServer::service(uint32_t timeoutMs) {
             if (it != s.peers.end()) {
                 bool lost = !it->second.closing && ev.data == uint32_t(EnetReason::None);
                 if (it->second.registered) {
-                    s.say("connection " + std::to_string(id) + " closed: " +
-                          (it->second.closing ? "by the server" : enetReasonText(ev.data)));
+                    s.say("connection " + std::to_string(id) +
+                          " closed: " + (it->second.closing ? "by the server" : enetReasonText(ev.data)));
                     server_.connectionClosed(id, lost);
                 }
                 if (--s.perAddress[it->second.ip] == 0) s.perAddress.erase(it->second.ip);
@@ -302,7 +305,8 @@ void EnetServer::service(uint32_t timeoutMs) {
         got = enet_host_check_events(s.host, &ev);
     }
     server_.flush();
-    if (s.options.sendIntervalSeconds > 0 && s.now() - s.lastSend < s.options.sendIntervalSeconds && s.toClose.empty()) {
+    if (s.options.sendIntervalSeconds > 0 && s.now() - s.lastSend < s.options.sendIntervalSeconds &&
+        s.toClose.empty()) {
         tServing = nullptr;
         return; // the batches wait for the next send
     }
@@ -317,19 +321,19 @@ void EnetServer::service(uint32_t timeoutMs) {
     for (size_t n = 0; n < kSlowChecksPerPass && !s.order.empty(); ++n) {
         s.nextCheck = (s.nextCheck + 1) % s.order.size();
         ConnectionId id = s.order[s.nextCheck];
-        Impl::Peer& p = s.peers.at(id);
-        {
-            if (!p.registered || p.closing || s.waiting(p.peer) <= s.options.maxQueuedBytes) continue;
-            // Buffering for a peer that cannot keep up only grows; it goes, its slot kept as for
-            // any lost connection.
-            ++s.stats.slowPeers;
-            s.say("connection " + std::to_string(id) + " closed: more than " +
-                  std::to_string(s.options.maxQueuedBytes) + " bytes waiting for it");
-            p.closing = true;
-            server_.connectionClosed(id, true);
-            p.registered = false;
-            enet_peer_disconnect(p.peer, uint32_t(EnetReason::TooSlow));
-        }
+        auto found = s.peers.find(id);
+        if (found == s.peers.end()) continue;
+        Impl::Peer& p = found->second;
+        if (!p.registered || p.closing || s.waiting(p.peer) <= s.options.maxQueuedBytes) continue;
+        // Buffering for a peer that cannot keep up only grows; it goes, its slot kept as for any
+        // lost connection.
+        ++s.stats.slowPeers;
+        s.say("connection " + std::to_string(id) + " closed: more than " +
+              std::to_string(s.options.maxQueuedBytes) + " bytes waiting for it");
+        p.closing = true;
+        server_.connectionClosed(id, true);
+        p.registered = false;
+        enet_peer_disconnect(p.peer, uint32_t(EnetReason::TooSlow));
     }
     enet_host_flush(s.host);
     if (!s.arrivals.empty()) {
@@ -361,6 +365,7 @@ void EnetServer::shutdown(uint32_t graceMs) {
     for (auto& [id, p] : s.peers)
         enet_peer_reset(p.peer);
     s.peers.clear();
+    s.order.clear();
     s.perAddress.clear();
     enet_host_flush(s.host);
 }

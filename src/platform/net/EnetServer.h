@@ -48,10 +48,10 @@ struct EnetServerOptions {
 struct EnetServerStats {
     uint64_t datagramsIn = 0;
     uint64_t cookieRequests = 0;
-    uint64_t cookieBytesOut = 0;   // the only bytes sent to addresses that have not answered yet
+    uint64_t cookieBytesOut = 0;    // the only bytes sent to addresses that have not answered yet
     uint64_t unverifiedBytesIn = 0; // what such addresses sent
-    uint64_t droppedConnects = 0;  // connects without a valid cookie
-    uint64_t droppedDatagrams = 0; // other datagrams for no connection, dropped unread
+    uint64_t droppedConnects = 0;   // connects without a valid cookie
+    uint64_t droppedDatagrams = 0;  // other datagrams for no connection, dropped unread
     uint64_t badBatches = 0;
     uint64_t slowPeers = 0;
     uint64_t crowdedAddresses = 0;

@@ -26,7 +26,8 @@ public:
 
     // Calls `each` with every message of a received batch, in order. False when the batch is not
     // well formed (a length past the end, an empty message); the messages before it were handed over.
-    static bool split(std::span<const uint8_t> batch, const std::function<void(std::span<const uint8_t>)>& each);
+    static bool split(std::span<const uint8_t> batch,
+                      const std::function<void(std::span<const uint8_t>)>& each);
 
 private:
     std::vector<uint8_t> bytes_;

@@ -54,7 +54,9 @@ struct Out {
     void var32(const uint32_t& v) { w.varint(v); }
     void vari32(const int32_t& v) { w.svarint(v); }
     // Network time to the millisecond.
-    void millis(const double& t) { w.varint(t > 0 && std::isfinite(t) ? uint64_t(std::llround(t * 1000.0)) : 0); }
+    void millis(const double& t) {
+        w.varint(t > 0 && std::isfinite(t) ? uint64_t(std::llround(t * 1000.0)) : 0);
+    }
     void stateEntry(const StateEntry& e) {
         w.svarint(e.viewId);
         w.u8(e.count);
@@ -69,7 +71,8 @@ struct Out {
         }
         for (const Value& v : e.state) {
             if (!w.ok()) return;
-            if (v.type() == ValueType::Object) w.fail("object handles are local to one client and cannot be sent");
+            if (v.type() == ValueType::Object)
+                w.fail("object handles are local to one client and cannot be sent");
             writeStateValue(w, v);
         }
     }

@@ -162,7 +162,7 @@ using ClientMessage =
 
 struct Welcome {
     ConnectionId connectionId = 0;
-    std::string userId; // issued by the server, never chosen by the client
+    std::string userId;       // issued by the server, never chosen by the client
     std::string sessionToken; // secret: proves the identity on a later Hello
     double serverTime = 0;
 };

@@ -63,7 +63,9 @@ inline constexpr size_t kMaxRoomViews =
 inline constexpr int32_t viewBlockOf(int32_t viewId) {
     return viewId / kViewIdsPerActor;
 }
-inline constexpr bool isSceneViewId(int32_t viewId) { return viewId > 0 && viewId <= kSceneViewIds; }
+inline constexpr bool isSceneViewId(int32_t viewId) {
+    return viewId > 0 && viewId <= kSceneViewIds;
+}
 inline constexpr bool isValidViewId(int32_t viewId) {
     return viewId > 0 && viewId % kViewIdsPerActor != 0 && viewBlockOf(viewId) <= kMaxActor;
 }

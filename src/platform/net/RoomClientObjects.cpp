@@ -80,7 +80,8 @@ bool RoomClient::rpc(int32_t viewId, std::string_view method, RpcTarget target, 
     if (!isValidViewId(viewId)) return fail("invalid view id " + std::to_string(viewId));
     bool toSelfOnly = target == RpcTarget::MasterClient && isMasterClient();
     bool runHere = toSelfOnly || target == RpcTarget::All || target == RpcTarget::AllBuffered;
-    Rpc m{viewId, std::string(method), target, 0, std::move(args), isBuffered(target) && replacing_.count(method)};
+    Rpc m{viewId, std::string(method), target,
+          0,      std::move(args),     isBuffered(target) && replacing_.count(method)};
     if (toSelfOnly) {
         std::string error;
         if (!encodeMessage(ClientMessage(m), tx_, &error)) return fail("cannot encode the call: " + error);
@@ -140,14 +141,15 @@ void RoomClient::streamState() {
         Value::Array state;
         bool collected = host_->collectState(v, state);
         if (!inRoom()) return; // the host left the room while collecting
-        if (collected) msg.entries.push_back(room_->sentStates_.entry(v, std::move(state), streamSeq_ + 1, wholeStatesNext_));
+        if (collected)
+            msg.entries.push_back(
+                room_->sentStates_.entry(v, std::move(state), streamSeq_ + 1, wholeStatesNext_));
     }
     wholeStatesNext_ = false;
     if (msg.entries.empty()) return;
     msg.sequence = ++streamSeq_;
     sendMessage(msg, Delivery::Unreliable);
 }
-
 
 void RoomClient::onSpawned(const Spawned& m) {
     if (m.viewIds.empty() || room_->objects_.count(m.viewIds.front())) return;

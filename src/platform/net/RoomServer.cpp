@@ -67,7 +67,8 @@ bool RoomServer::withinRates(Conn& c, ClientKind kind, size_t bytes) {
 
 bool RoomServer::withinLobbyRate(Conn& c, ClientKind request) {
     if (c.lobbyTokens < 1) {
-        kick(c, request, "more than " + std::to_string(limits_.lobbyRequestsPerSecond) + " lobby requests a second");
+        kick(c, request,
+             "more than " + std::to_string(limits_.lobbyRequestsPerSecond) + " lobby requests a second");
         return false;
     }
     c.lobbyTokens -= 1;
@@ -194,8 +195,8 @@ void RoomServer::onHello(Conn& c, const Hello& m) {
         out_.close(c.id);
         return;
     }
-    auto known = m.sessionToken.size() == kMaxSessionTokenBytes ? sessions_.find(m.sessionToken)
-                                                                 : sessions_.end();
+    auto known =
+        m.sessionToken.size() == kMaxSessionTokenBytes ? sessions_.find(m.sessionToken) : sessions_.end();
     if (known != sessions_.end()) {
         // The identity goes on here; a connection still holding it (a link that has not timed
         // out yet) is dropped as lost, so its slot is kept for this one to resume.
@@ -284,7 +285,8 @@ std::vector<const ServerRoom*> RoomServer::listedRooms(const Partition& p) const
 }
 
 void RoomServer::sendRoomList(ConnectionId to, const Partition&, bool reset,
-                              const std::vector<const ServerRoom*>& updated, const std::vector<std::string>& removed) {
+                              const std::vector<const ServerRoom*>& updated,
+                              const std::vector<std::string>& removed) {
     // Chunks of about 64 KiB keep every message far below the size limit however many rooms there are.
     constexpr size_t kChunkBytes = 64 * 1024;
     constexpr size_t kChunkItems = 1024; // and far below the codec's list limit

@@ -51,8 +51,8 @@ struct RoomServerLimits {
     double messagesPerSecond = 300; // sustained; a client streams and pings far below this
     double messageBurst = 900;
     double bytesPerSecond = 128 * 1024;
-    double byteBurst = 1024 * 1024; // a room creation may carry a 64 KiB table
-    int roomsPerMinute = 10;        // create requests, granted or not
+    double byteBurst = 1024 * 1024;    // a room creation may carry a 64 KiB table
+    int roomsPerMinute = 10;           // create requests, granted or not
     double lobbyRequestsPerSecond = 2; // joining or leaving the lobby; each join is sent the whole list
     double lobbyRequestBurst = 6;
     // Room-list changes reach the lobbies at most this often; a room that stops being listed
@@ -172,8 +172,8 @@ private:
     void expireSessions();
     void markDirty(const ServerRoom& room);
     // The whole list (reset) or the given changes: entries of `updated` rooms, and `removed` names.
-    void sendRoomList(ConnectionId to, const Partition& p, bool reset, const std::vector<const ServerRoom*>& updated,
-                      const std::vector<std::string>& removed);
+    void sendRoomList(ConnectionId to, const Partition& p, bool reset,
+                      const std::vector<const ServerRoom*>& updated, const std::vector<std::string>& removed);
     std::vector<const ServerRoom*> listedRooms(const Partition& p) const;
 
     // Output.
@@ -204,8 +204,8 @@ private:
     std::map<ConnectionId, Conn> conns_;
     std::map<PartitionKey, Partition> partitions_;
     std::map<uint32_t, std::unique_ptr<ServerRoom>> rooms_;
-    std::unordered_map<std::string, Session> sessions_;           // by token
-    std::unordered_map<std::string, std::string> tokenOfUser_;    // user id -> token
+    std::unordered_map<std::string, Session> sessions_;        // by token
+    std::unordered_map<std::string, std::string> tokenOfUser_; // user id -> token
     double nextSessionSweep_ = 0;
     size_t keptSlots_ = 0; // inactive members in all rooms: only then is there anything to expire
     uint32_t nextRoomId_ = 1;

@@ -27,7 +27,8 @@ void RoomServer::onSpawn(Conn& c, const Spawn& m) {
             return no(ErrorCode::InvalidViewId,
                       "view id " + std::to_string(v) + " is outside the sender's range");
         if (isSceneViewId(v))
-            return no(ErrorCode::InvalidViewId, "view id " + std::to_string(v) + " is reserved for scene views");
+            return no(ErrorCode::InvalidViewId,
+                      "view id " + std::to_string(v) + " is reserved for scene views");
         if (room->viewInUse(v) ||
             std::find(m.viewIds.begin(), m.viewIds.begin() + i, v) != m.viewIds.begin() + i)
             return no(ErrorCode::ViewIdInUse, "view id " + std::to_string(v) + " is in use");

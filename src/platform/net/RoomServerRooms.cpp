@@ -55,8 +55,8 @@ PropertyTable withoutNulls(const PropertyTable& t) {
 void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
     auto fail = [&](ErrorCode code, std::string reason) {
         ++stats_.refusals;
-        logLine("refused to create room '" + printable(m.name) + "' for " + who(c) + ": " + errorCodeName(code) +
-                ": " + printable(reason));
+        logLine("refused to create room '" + printable(m.name) + "' for " + who(c) + ": " +
+                errorCodeName(code) + ": " + printable(reason));
         sendTo(c.id, JoinFailed{true, code, std::move(reason)});
     };
     if (!withinCreateRate(c)) return;
@@ -107,8 +107,8 @@ void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
 void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
     auto fail = [&](ErrorCode code, std::string reason) {
         ++stats_.refusals;
-        logLine("refused to let " + who(c) + " into room '" + printable(m.name) + "': " + errorCodeName(code) +
-                ": " + printable(reason));
+        logLine("refused to let " + who(c) + " into room '" + printable(m.name) +
+                "': " + errorCodeName(code) + ": " + printable(reason));
         sendTo(c.id, JoinFailed{false, code, std::move(reason)});
     };
     if (c.roomId) return fail(ErrorCode::AlreadyInRoom, "already in a room");
@@ -145,8 +145,8 @@ void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
 }
 
 void RoomServer::admit(Conn& c, ServerRoom& room, int32_t actor, bool created, bool rejoined) {
-    logLine(who(c) + (rejoined ? " rejoined room '" : " joined room '") + printable(room.name()) + "' as actor " +
-            std::to_string(actor));
+    logLine(who(c) + (rejoined ? " rejoined room '" : " joined room '") + printable(room.name()) +
+            "' as actor " + std::to_string(actor));
     leaveLobby(c);
     c.roomId = room.id();
     c.actor = actor;
@@ -195,8 +195,8 @@ void RoomServer::onLeaveRoom(Conn& c, const LeaveRoom& m) {
 void RoomServer::departMember(ServerRoom& room, int32_t actor, bool keepSlot) {
     ServerMember* m = room.member(actor);
     if (!m) return;
-    logLine("actor " + std::to_string(actor) + " (" + m->userId + ") left room '" + printable(room.name()) + "'" +
-            (keepSlot ? ", its slot kept" : ""));
+    logLine("actor " + std::to_string(actor) + " (" + m->userId + ") left room '" + printable(room.name()) +
+            "'" + (keepSlot ? ", its slot kept" : ""));
     if (keepSlot) {
         m->inactive = true;
         m->connection = 0;

@@ -156,9 +156,11 @@ std::string ServerRoom::callRefusal(int32_t sender, int32_t viewId, std::string_
             }
         }
     }
-    if (mine.calls + 1 > kMaxBufferedCallsPerMember || mine.callBytes + bytes > kMaxBufferedCallBytesPerMember)
-        return "this member's buffered calls are at their limit (" + std::to_string(kMaxBufferedCallsPerMember) +
-               " calls, " + std::to_string(kMaxBufferedCallBytesPerMember) + " bytes)";
+    if (mine.calls + 1 > kMaxBufferedCallsPerMember ||
+        mine.callBytes + bytes > kMaxBufferedCallBytesPerMember)
+        return "this member's buffered calls are at their limit (" +
+               std::to_string(kMaxBufferedCallsPerMember) + " calls, " +
+               std::to_string(kMaxBufferedCallBytesPerMember) + " bytes)";
     if (roomCalls + 1 > kMaxBufferedCalls || roomBytes + bytes > kMaxBufferedCallBytes)
         return "room's buffered calls are at their limit";
     return {};
@@ -172,7 +174,8 @@ void ServerRoom::addBufferedCall(int32_t viewId, int32_t sender, std::string_vie
             if (drop) account(e, nullptr, false);
             return drop;
         });
-    ReplayEntry e{false, viewId, sender, std::string(method), std::vector<uint8_t>(bytes.begin(), bytes.end())};
+    ReplayEntry e{false, viewId, sender, std::string(method),
+                  std::vector<uint8_t>(bytes.begin(), bytes.end())};
     account(e, nullptr, true);
     replay_.push_back(std::move(e));
 }
@@ -254,7 +257,8 @@ void ServerRoom::checkInvariants(std::vector<std::string>& problems) const {
                 bad("spawn replayed for a missing object");
                 continue;
             }
-            if (e.sender != (o->second.roomOwned ? 0 : o->second.owner)) bad("spawn charged to another share");
+            if (e.sender != (o->second.roomOwned ? 0 : o->second.owner))
+                bad("spawn charged to another share");
             s.views += o->second.viewIds.size();
             s.spawnBytes += e.bytes.size();
         } else {
@@ -275,7 +279,8 @@ void ServerRoom::checkInvariants(std::vector<std::string>& problems) const {
     }
     if (shares.size() != shares_.size()) bad("replay shares hold stale entries");
     if (calls != callCount_ || callBytes != callBytes_) bad("buffered call totals out of step");
-    if (callCount_ > kMaxBufferedCalls || callBytes_ > kMaxBufferedCallBytes) bad("buffered calls over the limit");
+    if (callCount_ > kMaxBufferedCalls || callBytes_ > kMaxBufferedCallBytes)
+        bad("buffered calls over the limit");
 }
 
 std::string ServerRoom::digest() const {
@@ -296,8 +301,8 @@ std::string ServerRoom::digest() const {
     for (const auto& [id, o] : objects_)
         os << " o " << id << ' ' << o.owner << ' ' << o.roomOwned << '\n';
     for (const ReplayEntry& e : replay_)
-        os << " r " << e.spawn << ' ' << e.viewId << ' ' << e.sender << ' ' << e.method << ' ' << e.bytes.size()
-           << '\n';
+        os << " r " << e.spawn << ' ' << e.viewId << ' ' << e.sender << ' ' << e.method << ' '
+           << e.bytes.size() << '\n';
     return os.str();
 }
 

@@ -113,8 +113,8 @@ public:
                             bool replaces) const;
     // Keeps a call for late joiners; with `replaces`, the earlier calls of the same method on the
     // same view (whoever sent them) are dropped first.
-    void addBufferedCall(int32_t viewId, int32_t sender, std::string_view method, std::span<const uint8_t> bytes,
-                         bool replaces);
+    void addBufferedCall(int32_t viewId, int32_t sender, std::string_view method,
+                         std::span<const uint8_t> bytes, bool replaces);
     // Drops the buffered calls `actor` sent, except those on room views (block 0): those belong to
     // the room and must survive the sender, as room-owned objects do.
     void removeBufferedCallsOf(int32_t actor);

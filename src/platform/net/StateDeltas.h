@@ -14,8 +14,8 @@ namespace brix::net {
 
 class StateDeltas {
 public:
-    static constexpr uint32_t kWholeEvery = 20;    // sends of a view between two whole states
-    static constexpr uint32_t kRepeatChanges = 3;  // sends that carry a changed value
+    static constexpr uint32_t kWholeEvery = 20;   // sends of a view between two whole states
+    static constexpr uint32_t kRepeatChanges = 3; // sends that carry a changed value
 
     // The entry for view `viewId` in send number `send` (counting up by one a send).
     StateEntry entry(int32_t viewId, Value::Array state, uint32_t send, bool whole);

@@ -35,11 +35,12 @@ uint32_t UdpCookie::cookieFor(uint32_t ipv4, uint16_t port, int64_t period) cons
 }
 
 bool UdpCookie::isRequest(std::span<const uint8_t> d) {
-    return d.size() == kCookieRequestBytes && std::memcmp(d.data(), kRequestMagic, 4) == 0 && d[4] == kVersion;
+    return d.size() == kCookieRequestBytes && std::memcmp(d.data(), kRequestMagic, 4) == 0 &&
+           d[4] == kVersion;
 }
 
-std::optional<std::array<uint8_t, kCookieReplyBytes>> UdpCookie::answer(std::span<const uint8_t> d, uint32_t ipv4,
-                                                                        uint16_t port, double now) const {
+std::optional<std::array<uint8_t, kCookieReplyBytes>>
+UdpCookie::answer(std::span<const uint8_t> d, uint32_t ipv4, uint16_t port, double now) const {
     if (!isRequest(d)) return std::nullopt;
     uint32_t c = cookieFor(ipv4, port, int64_t(std::floor(now / kCookieSeconds)));
     std::array<uint8_t, kCookieReplyBytes> out{};
@@ -53,7 +54,8 @@ std::optional<std::array<uint8_t, kCookieReplyBytes>> UdpCookie::answer(std::spa
 
 bool UdpCookie::valid(uint32_t cookie, uint32_t ipv4, uint16_t port, double now) const {
     int64_t period = int64_t(std::floor(now / kCookieSeconds));
-    return cookie != 0 && (cookie == cookieFor(ipv4, port, period) || cookie == cookieFor(ipv4, port, period - 1));
+    return cookie != 0 &&
+           (cookie == cookieFor(ipv4, port, period) || cookie == cookieFor(ipv4, port, period - 1));
 }
 
 std::array<uint8_t, kCookieRequestBytes> UdpCookie::request() {

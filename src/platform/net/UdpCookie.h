@@ -25,8 +25,8 @@ public:
 
     // The answer to a well-formed request from ipv4:port (network byte order as the socket gave
     // them), or nothing for anything else.
-    std::optional<std::array<uint8_t, kCookieReplyBytes>> answer(std::span<const uint8_t> datagram, uint32_t ipv4,
-                                                                 uint16_t port, double now) const;
+    std::optional<std::array<uint8_t, kCookieReplyBytes>>
+    answer(std::span<const uint8_t> datagram, uint32_t ipv4, uint16_t port, double now) const;
     bool valid(uint32_t cookie, uint32_t ipv4, uint16_t port, double now) const;
 
     // The client's side.

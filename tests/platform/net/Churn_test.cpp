@@ -133,7 +133,8 @@ std::string check(ChurnRun& run) {
             masters += !m.inactive && m.actor == room->master;
         if (masters != 1) return "the room has " + std::to_string(masters) + " active masters";
         for (const auto& [id, o] : room->objects())
-            if (!o.roomOwned && !room->member(o.owner)) return "object " + std::to_string(id) + " has no owner";
+            if (!o.roomOwned && !room->member(o.owner))
+                return "object " + std::to_string(id) + " has no owner";
     }
     return {};
 }

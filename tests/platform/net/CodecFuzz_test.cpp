@@ -17,7 +17,6 @@
 namespace brix::net::test {
 namespace {
 
-
 template <class Msg> std::vector<std::vector<uint8_t>> encodeAll(const std::vector<Msg>& msgs) {
     std::vector<std::vector<uint8_t>> out;
     for (const Msg& m : msgs) {

@@ -10,8 +10,12 @@ namespace {
 // The body's stream as the player sends it: moving position and rotation, slow-changing rest.
 Value::Array bodyState(int frame, bool crouched) {
     float t = float(frame) * 0.02f;
-    return {Value(Vec3{10.0f + t, 1.0f, -3.0f * t}), Value(Quat{0, std::sin(t / 2), 0, std::cos(t / 2)}),
-            Value("Team_1"), Value(crouched), Value(int32_t(3)), Value(12.5f)};
+    return {Value(Vec3{10.0f + t, 1.0f, -3.0f * t}),
+            Value(Quat{0, std::sin(t / 2), 0, std::cos(t / 2)}),
+            Value("Team_1"),
+            Value(crouched),
+            Value(int32_t(3)),
+            Value(12.5f)};
 }
 
 class CompactStreams : public ::testing::Test {
@@ -86,11 +90,11 @@ TEST(StateCodec, RoundingIsStableAndOutOfRangeValuesKeepTheirFullForm) {
         bool exact; // comes back unchanged
     };
     std::vector<Case> cases = {
-        {Value(Vec3{1.5f, -2.25f, 0}), true},                    // on the grid
-        {Value(Vec3{1e9f, 0, 0}), true},                          // too far: full floats
-        {Value(Vec3{std::nanf(""), 0, 0}), false},                // NaN != NaN, but it must travel
-        {Value(Quat{0, 0.70710678f, 0, 0.70710678f}), false},     // a near tie of components
-        {Value(Quat{0, 0, 0, 0}), true},                          // not a rotation: full floats
+        {Value(Vec3{1.5f, -2.25f, 0}), true},                 // on the grid
+        {Value(Vec3{1e9f, 0, 0}), true},                      // too far: full floats
+        {Value(Vec3{std::nanf(""), 0, 0}), false},            // NaN != NaN, but it must travel
+        {Value(Quat{0, 0.70710678f, 0, 0.70710678f}), false}, // a near tie of components
+        {Value(Quat{0, 0, 0, 0}), true},                      // not a rotation: full floats
         {Value(int32_t(-2000000000)), true},
         {Value(std::string("run")), true},
         {Value(Value::Array{Value(int32_t(1)), Value(Vec3{1, 2, 3})}), true},

@@ -81,7 +81,8 @@ TEST(ConnectionLimits, AnHonestClientStaysWellInsideThem) {
     b.host.observed[b->spawn("Characters/Team1/Swat", {}, {}).at(0)] = {Value(Vec3{1, 2, 3})};
     b->setSendRate(30);
     for (int i = 0; i < 600; ++i) { // ten seconds of play at 60 frames a second
-        if (i % 6 == 0) b->rpc(7, "SyncWeaponsRPC", RpcTarget::Others, {Value("syncMachineGun"), Value(0.1f)});
+        if (i % 6 == 0)
+            b->rpc(7, "SyncWeaponsRPC", RpcTarget::Others, {Value("syncMachineGun"), Value(0.1f)});
         w.frame();
     }
     EXPECT_EQ(w.net.server().stats().kicked, 0u);

@@ -67,7 +67,8 @@ TEST_F(Membership, OnlyTheMasterOpensClosesHidesOrResizesTheRoom) {
     evil.send(JoinRoom{"Arena: DM", "", false, "Eve", {}});
     w.frames(3);
     evil.take();
-    const SetRoomFlags all{SetRoomFlags::Open | SetRoomFlags::Visible | SetRoomFlags::MaxPlayers, false, false, 4};
+    const SetRoomFlags all{SetRoomFlags::Open | SetRoomFlags::Visible | SetRoomFlags::MaxPlayers, false,
+                           false, 4};
     std::string before = w.net.server().digest();
     evil.send(all);
     w.frames(2);

@@ -43,7 +43,9 @@ TEST_F(ReplayLimits, OneMembersFloodStopsAtItsShareAndNobodyElsesSpawnsOrCallsAr
     };
     std::vector<Flood> floods = {
         {"buffered calls on a scene view",
-         [](int i) { return Rpc{kSceneView, "Chat", RpcTarget::AllBuffered, 0, {Value(int32_t(i))}}; },
+         [](int i) {
+             return Rpc{kSceneView, "Chat", RpcTarget::AllBuffered, 0, {Value(int32_t(i))}};
+         },
          int(kMaxBufferedCalls)},
         {"large buffered calls on a scene view",
          [](int) {
@@ -51,9 +53,7 @@ TEST_F(ReplayLimits, OneMembersFloodStopsAtItsShareAndNobodyElsesSpawnsOrCallsAr
          },
          200},
         {"spawns of its own objects",
-         [](int i) {
-             return Spawn{{kEvil * kViewIdsPerActor + 1 + i}, "Props/Crate", {}, {}, {}, false};
-         },
+         [](int i) { return Spawn{{kEvil * kViewIdsPerActor + 1 + i}, "Props/Crate", {}, {}, {}, false}; },
          int(kViewIdsPerActor - 1)},
     };
     for (const Flood& f : floods) {
@@ -86,8 +86,7 @@ TEST_F(ReplayLimits, OneMembersFloodStopsAtItsShareAndNobodyElsesSpawnsOrCallsAr
     // A late joiner's catch-up holds at most the flooder's share besides the honest traffic.
     TestClient& d = w.online("Dee");
     w.join(d, "Arena: DM");
-    EXPECT_LT(serverRoom().replayBytes(),
-              kMaxBufferedCallBytesPerMember + kMaxSpawnBytesPerMember + 4096);
+    EXPECT_LT(serverRoom().replayBytes(), kMaxBufferedCallBytesPerMember + kMaxSpawnBytesPerMember + 4096);
     std::vector<std::string> methods = d.host.methods();
     EXPECT_EQ(std::count(methods.begin(), methods.end(), "DisableWave"), 3);
 }
@@ -114,9 +113,10 @@ TEST_F(ReplayLimits, ANewerReplacingCallTakesThePlaceOfTheOlderOnesOfItsMethodAn
     for (const RpcRecord& r : d.host.rpcs)
         got.emplace_back(r.method, r.args.at(0));
     using P = std::pair<std::string, Value>;
-    EXPECT_EQ(got, (std::vector<P>{P{"AiSpawned", Value(int32_t(1))}, P{"AiSpawned", Value(int32_t(2))},
-                                   P{"AiSpawned", Value(int32_t(3))}, P{"SyncActualDataRPC", Value(int32_t(10))},
-                                   P{"SyncActualDataRPC", Value(int32_t(4))}}));
+    EXPECT_EQ(got,
+              (std::vector<P>{P{"AiSpawned", Value(int32_t(1))}, P{"AiSpawned", Value(int32_t(2))},
+                              P{"AiSpawned", Value(int32_t(3))}, P{"SyncActualDataRPC", Value(int32_t(10))},
+                              P{"SyncActualDataRPC", Value(int32_t(4))}}));
     EXPECT_EQ(serverRoom().shareOf(a.me().actor).calls, 4u);
     EXPECT_EQ(serverRoom().shareOf(b.me().actor).calls, 1u);
 

@@ -98,7 +98,8 @@ TEST(UdpHostile, GarbageFromManyPortsChangesNoRoomAndThePlayersPlayOn) {
     constexpr int kDatagrams = 100000;
     int tick = 0;
     for (int i = 0; i < kDatagrams; ++i) {
-        std::vector<uint8_t> d = i % 3 == 0 ? std::vector<uint8_t>(rng() % 200) : mutate.mutate(seeds[rng() % seeds.size()]);
+        std::vector<uint8_t> d =
+            i % 3 == 0 ? std::vector<uint8_t>(rng() % 200) : mutate.mutate(seeds[rng() % seeds.size()]);
         for (uint8_t& x : d)
             if (i % 3 == 0) x = uint8_t(rng());
         if (i % 10 == 0) {
@@ -179,7 +180,8 @@ TEST(UdpHostile, EachPeerLimitIsToldAndEndsTheSession) {
                 const NetEvent* e = x->last(NetEventKind::Disconnected);
                 ASSERT_NE(e, nullptr);
                 EXPECT_EQ(e->cause, DisconnectCause::ServerClosed);
-                EXPECT_NE(e->reason.find("too many connections from this address"), std::string::npos) << e->reason;
+                EXPECT_NE(e->reason.find("too many connections from this address"), std::string::npos)
+                    << e->reason;
             }
         EXPECT_EQ(refused, 1);
         EXPECT_EQ(w.server.stats().crowdedAddresses, 1u);

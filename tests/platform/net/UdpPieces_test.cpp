@@ -14,7 +14,8 @@ namespace {
 
 TEST(ServerDirectory, TheSettingsFileMapsRegionsAndRefusesWhatItDoesNotUnderstand) {
     std::string error;
-    auto d = ServerDirectory::parse("# rooms\n eu = rooms.example.net:7777 \n\nus=10.0.0.2:9000 # second\n", error);
+    auto d = ServerDirectory::parse("# rooms\n eu = rooms.example.net:7777 \n\nus=10.0.0.2:9000 # second\n",
+                                    error);
     ASSERT_TRUE(d) << error;
     EXPECT_EQ(*d->find(Region::Eu), (Endpoint{"rooms.example.net", 7777}));
     EXPECT_EQ(d->find(Region::Us)->port, 9000);
@@ -54,7 +55,8 @@ TEST(UdpCookie, TheHashMatchesItsReferenceAndACookieFitsOnlyItsSourceAndTime) {
     EXPECT_FALSE(gate.valid(*cookie, 0x0100007f, 4000, 100.0 + 2 * kCookieSeconds));
     EXPECT_FALSE(gate.valid(*cookie, 0x0100007f, 4001, 100.0)) << "another port";
     EXPECT_FALSE(gate.valid(*cookie, 0x0200007f, 4000, 100.0)) << "another address";
-    EXPECT_FALSE(UdpCookie(std::array<uint8_t, 16>{}).valid(*cookie, 0x0100007f, 4000, 100.0)) << "another key";
+    EXPECT_FALSE(UdpCookie(std::array<uint8_t, 16>{}).valid(*cookie, 0x0100007f, 4000, 100.0))
+        << "another key";
     EXPECT_FALSE(gate.valid(0, 0x0100007f, 4000, 100.0));
     // Only the exact request is answered, and the answer is smaller than it.
     std::vector<uint8_t> shorter(request.begin(), request.end() - 1);

@@ -30,8 +30,9 @@ TEST(UdpRoom, TwoClientsMeetThroughARealServer) {
     ASSERT_TRUE(a->rpc(kSceneView, "DMWin", RpcTarget::AllViaServer, {Value("Ann")}));
     ASSERT_TRUE(w.until([&] {
         const RoomMember* m = a->player(b.me());
-        return m && findProperty(m->properties, "TeamName") && findProperty(b->room()->properties(), "Team1Score") &&
-               a.host.live.count(body) && a.host.rpcs.size() >= 2 && b.host.rpcs.size() >= 2;
+        return m && findProperty(m->properties, "TeamName") &&
+               findProperty(b->room()->properties(), "Team1Score") && a.host.live.count(body) &&
+               a.host.rpcs.size() >= 2 && b.host.rpcs.size() >= 2;
     }));
     EXPECT_EQ(a.host.live[body].position, (Vec3{1, 2, 3}));
     for (const RpcRecord& r : a.host.rpcs) {
