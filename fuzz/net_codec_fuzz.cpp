@@ -11,6 +11,7 @@
 // decoded in both directions (what decodes must re-encode canonically), fed to a server that holds a
 // room with two members and an object, and, when it decodes as a server message, fed to a client
 // in that room. Any broken server invariant aborts.
+#include "NetFuzzSupport.h"
 #include "ScriptedLink.h" // tests/platform/net
 #include "platform/net/ClientTransport.h"
 #include "platform/net/MessageCodec.h"
@@ -24,14 +25,9 @@
 
 using namespace brix;
 using namespace brix::net;
+using namespace brix::net::fuzz;
 
 namespace {
-
-class NullOutput : public ServerOutput {
-public:
-    void send(ConnectionId, std::span<const uint8_t>, Delivery) override {}
-    void close(ConnectionId) override {}
-};
 
 class NullHost : public NetHost {
 public:
@@ -52,12 +48,6 @@ template <class Msg, class Decode> void checkRoundTrip(std::span<const uint8_t> 
     if (!encodeMessage(m, again)) std::abort(); // decoded, so it must encode
     Msg m2;
     if (!decode(again, m2, error) || !encodeMessage(m2, third) || again != third) std::abort();
-}
-
-void feed(RoomServer& s, ConnectionId c, const ClientMessage& m) {
-    std::vector<uint8_t> b;
-    encodeMessage(m, b);
-    s.receive(c, b);
 }
 
 } // namespace

@@ -3,7 +3,9 @@
 // connection's datagram carries, fed message by message to a server holding a room.
 //
 //   cmake --preset fuzz && cmake --build --preset fuzz --target net_datagram_fuzz
-//   mkdir -p build/fuzz/datagrams && build/fuzz/fuzz/net_datagram_fuzz build/fuzz/datagrams -max_total_time=3600
+//   mkdir -p build/fuzz/datagrams && build/fuzz/fuzz/net_datagram_fuzz build/fuzz/datagrams
+//   -max_total_time=3600
+#include "NetFuzzSupport.h"
 #include "platform/net/MessageBatch.h"
 #include "platform/net/MessageCodec.h"
 #include "platform/net/RoomServer.h"
@@ -14,22 +16,9 @@
 
 using namespace brix;
 using namespace brix::net;
+using namespace brix::net::fuzz;
 
-namespace {
-
-class NullOutput : public ServerOutput {
-public:
-    void send(ConnectionId, std::span<const uint8_t>, Delivery) override {}
-    void close(ConnectionId) override {}
-};
-
-void feed(RoomServer& s, ConnectionId c, const ClientMessage& m) {
-    std::vector<uint8_t> b;
-    encodeMessage(m, b);
-    s.receive(c, b);
-}
-
-} // namespace
+namespace {} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::span<const uint8_t> d(data, size);

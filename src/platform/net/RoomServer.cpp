@@ -36,12 +36,7 @@ void RoomServer::kick(Conn& c, ClientKind request, std::string reason) {
     ++stats_.kicked;
     c.kicked = true;
     // Out of its room and the lobby now, so nobody waits on a connection that is on its way out.
-    if (ServerRoom* room = roomOf(c)) {
-        int32_t actor = c.actor;
-        c.roomId = 0;
-        c.actor = 0;
-        departMember(*room, actor, false);
-    }
+    departRoom(c, false);
     leaveLobby(c);
     out_.close(c.id);
 }
@@ -90,12 +85,7 @@ void RoomServer::connectionClosed(ConnectionId id, bool lost) {
     auto it = conns_.find(id);
     if (it == conns_.end()) return;
     Conn& c = it->second;
-    if (ServerRoom* room = roomOf(c)) {
-        int32_t actor = c.actor;
-        c.roomId = 0;
-        c.actor = 0;
-        departMember(*room, actor, lost && room->rejoinSeconds > 0);
-    }
+    departRoom(c, lost);
     leaveLobby(c);
     releaseSession(c);
     conns_.erase(it);
@@ -225,13 +215,17 @@ void RoomServer::onHello(Conn& c, const Hello& m) {
 }
 
 void RoomServer::onGoodbye(Conn& c) {
-    if (ServerRoom* room = roomOf(c)) {
-        int32_t actor = c.actor;
-        c.roomId = 0;
-        c.actor = 0;
-        departMember(*room, actor, false);
-    }
+    departRoom(c, false);
     leaveLobby(c);
+}
+
+void RoomServer::departRoom(Conn& c, bool keepSlot) {
+    ServerRoom* room = roomOf(c);
+    if (!room) return;
+    int32_t actor = c.actor;
+    c.roomId = 0;
+    c.actor = 0;
+    departMember(*room, actor, keepSlot && room->rejoinSeconds > 0);
 }
 
 void RoomServer::onJoinLobby(Conn& c) {

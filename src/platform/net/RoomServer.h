@@ -16,7 +16,10 @@
 //   from the system's random source; a later Hello that presents the token continues that
 //   identity (an older connection still holding it is dropped), so no client can claim another's
 //   slot. A token outlives its connection while its user holds a kept slot, and briefly after.
-// - A room is removed when its last active member goes.
+// - A room is removed when its last active member goes. The lobby lists a room while it is
+//   visible, open and has a free place; the list travels as changes, a few times a second, except
+//   that a room leaving it is told at once.
+// - Each connection is held to the limits of RoomServerLimits; past one it is told why and closed.
 // - With cleanupOnLeave, a member removed for good takes its objects (not room-owned ones) and the
 //   buffered calls it sent with it; calls on room views (view block 0) stay with the room.
 // - Only controllers may destroy or stream an object (its owner while active, else the master); a
@@ -165,6 +168,8 @@ private:
     void admit(Conn& c, ServerRoom& room, int32_t actor, bool created, bool rejoined);
     // Takes a member out of the active set: inactive (slot kept) or removed for good.
     void departMember(ServerRoom& room, int32_t actor, bool keepSlot);
+    // The connection leaves its room, if any; keepSlot keeps it for a rejoin where the room keeps slots.
+    void departRoom(Conn& c, bool keepSlot);
     void removeRoom(ServerRoom& room);
     // Session bookkeeping: a kept slot holds its user's session alive.
     Session* sessionOfUser(const std::string& userId);

@@ -185,10 +185,7 @@ void RoomServer::onLeaveRoom(Conn& c, const LeaveRoom& m) {
         refuse(c, ClientKind::LeaveRoom, ErrorCode::NotInRoom, "not in a room");
         return;
     }
-    int32_t actor = c.actor;
-    c.roomId = 0;
-    c.actor = 0;
-    departMember(*room, actor, m.becomeInactive && room->rejoinSeconds > 0);
+    departRoom(c, m.becomeInactive);
     sendTo(c.id, LeftRoom{});
 }
 

@@ -3,6 +3,13 @@
 namespace brix::net::test {
 namespace {
 
+// The limits a UDP server holds its peers to, list interval included.
+LocalNetworkOptions production() {
+    LocalNetworkOptions o;
+    o.limits = RoomServerLimits{};
+    return o;
+}
+
 // A peer that goes past a limit is told which one and closed; the others play on.
 TEST(ConnectionLimits, EachLimitEndsTheSessionWithItsReason) {
     const RoomServerLimits limits;
@@ -69,11 +76,7 @@ TEST(ConnectionLimits, EachLimitEndsTheSessionWithItsReason) {
 }
 
 TEST(ConnectionLimits, AnHonestClientStaysWellInsideThem) {
-    NetWorld w{[] {
-        LocalNetworkOptions o;
-        o.limits = RoomServerLimits{};
-        return o;
-    }()};
+    NetWorld w{production()};
     TestClient& a = w.online("Ann");
     TestClient& b = w.online("Bob");
     w.create(a, "Arena: DM");
@@ -92,11 +95,7 @@ TEST(ConnectionLimits, AnHonestClientStaysWellInsideThem) {
 // The lobby hears about changed rooms a few times a second, but at once of a room it can no
 // longer join; the last place of a room goes to one of two joins that reach the server together.
 TEST(ConnectionLimits, ListChangesAreRateLimitedExceptARoomLeavingTheList) {
-    NetWorld w{[] {
-        LocalNetworkOptions o;
-        o.limits = RoomServerLimits{};
-        return o;
-    }()};
+    NetWorld w{production()};
     TestClient& a = w.online("Ann");
     TestClient& b = w.online("Bob");
     TestClient& c = w.online("Cid");

@@ -95,7 +95,9 @@ TEST(UdpHostile, GarbageFromManyPortsChangesNoRoomAndThePlayersPlayOn) {
     auto cookieRequest = UdpCookie::request();
     seeds.emplace_back(cookieRequest.begin(), cookieRequest.end());
     Mutator mutate(99);
-    constexpr int kDatagrams = 100000;
+    // A hundred thousand here; bench/net_garbage.sh asks for a million.
+    const char* asked = std::getenv("BRIX_NET_GARBAGE_DATAGRAMS");
+    const int kDatagrams = asked ? std::atoi(asked) : 100000;
     int tick = 0;
     for (int i = 0; i < kDatagrams; ++i) {
         std::vector<uint8_t> d =
