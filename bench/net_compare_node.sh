@@ -6,6 +6,7 @@
 # relayed messages per second of server CPU for both and their ratio (target: ten times).
 # Not part of CI. Needs node and npm; BUILD (default build/default) holds net_udp_bench.
 set -euo pipefail
+trap 'echo "net_compare_node.sh: failed at line $LINENO" >&2' ERR
 
 here="$(cd "$(dirname "$0")" && pwd)"
 build="${BUILD:-$here/../build/default}"
@@ -16,9 +17,10 @@ command -v node >/dev/null && command -v npm >/dev/null || { echo "needs node an
 
 scratch="$(mktemp -d /tmp/brixmoor-node-compare-XXXXXX)"
 trap 'kill ${server_pid:-} 2>/dev/null || true; rm -rf "$scratch"' EXIT
+trap 'echo "net_compare_node.sh: failed at line $LINENO" >&2' ERR
 cp "$here/net_compare_node_server.js" "$here/net_compare_node_load.js" "$scratch/"
 echo "installing the Node.js room framework into $scratch ..."
-(cd "$scratch" && npm init -y >/dev/null && npm install --silent --no-audit --no-fund \
+(cd "$scratch" && npm init -y >/dev/null && npm install --no-audit --no-fund --loglevel=error \
     @colyseus/core@0.16 @colyseus/ws-transport@0.16 colyseus.js@0.16 >/dev/null)
 
 node "$scratch/net_compare_node_server.js" "$port" > "$scratch/server.log" 2>&1 &
