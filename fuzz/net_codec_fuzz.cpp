@@ -11,6 +11,7 @@
 // decoded in both directions (what decodes must re-encode canonically), fed to a server that holds a
 // room with two members and an object, and, when it decodes as a server message, fed to a client
 // in that room. Any broken server invariant aborts.
+#include "NetFuzzSupport.h"
 #include "ScriptedLink.h" // tests/platform/net
 #include "platform/net/ClientTransport.h"
 #include "platform/net/MessageCodec.h"
@@ -24,14 +25,9 @@
 
 using namespace brix;
 using namespace brix::net;
+using namespace brix::net::fuzz;
 
 namespace {
-
-class NullOutput : public ServerOutput {
-public:
-    void send(ConnectionId, std::span<const uint8_t>, Delivery) override {}
-    void close(ConnectionId) override {}
-};
 
 class NullHost : public NetHost {
 public:
@@ -54,12 +50,6 @@ template <class Msg, class Decode> void checkRoundTrip(std::span<const uint8_t> 
     if (!decode(again, m2, error) || !encodeMessage(m2, third) || again != third) std::abort();
 }
 
-void feed(RoomServer& s, ConnectionId c, const ClientMessage& m) {
-    std::vector<uint8_t> b;
-    encodeMessage(m, b);
-    s.receive(c, b);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -67,8 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     RoomServer server(out);
     for (ConnectionId c : {1u, 2u, 3u})
         server.connectionOpened(c);
-    feed(server, 1, Hello{kProtocolVersion, "V2.0", 0, "a"});
-    feed(server, 2, Hello{kProtocolVersion, "V2.0", 0, "b"});
+    feed(server, 1, Hello{kProtocolVersion, "V2.0", 0, ""});
+    feed(server, 2, Hello{kProtocolVersion, "V2.0", 0, ""});
     feed(server, 1, CreateRoom{"R", 4, true, true, true, 5.0f, {"MapName"}, {}, "pw", "Ann", {}});
     feed(server, 2, JoinRoom{"R", "pw", false, "Bob", {}});
     feed(server, 1, Spawn{{1001}, "X", {}, {}, {}, false});
@@ -82,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     client.setHost(&host);
     client.connect("V2.0");
     std::vector<uint8_t> b;
-    encodeMessage(ServerMessage(Welcome{1, "a", 0}), b);
+    encodeMessage(ServerMessage(Welcome{1, "a", "", 0}), b);
     link.queue.push_back(b);
     client.dispatchIncoming(0);
     client.createRoom("R", {});

@@ -9,7 +9,10 @@ ClientGroup::ClientGroup(ClientGroupOptions options)
         c.name = "client " + std::to_string(i + 1);
         c.seed = options_.seed * 1000 + static_cast<uint64_t>(i);
         c.dataDir = options_.dataDir;
-        c.link = [this] { return network_.createLink(); };
+        if (options_.link)
+            c.link = options_.link;
+        else
+            c.link = [this] { return network_.createLink(); };
         c.registry = options_.registry;
         c.echo = options_.echo;
         if (options_.profileRoot) c.profileDir = *options_.profileRoot / ("client-" + std::to_string(i + 1));

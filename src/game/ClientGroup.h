@@ -24,6 +24,8 @@ struct ClientGroupOptions {
     // A group of one may keep its settings in this folder itself instead (a player's profile).
     std::optional<std::filesystem::path> soleProfile;
     std::ostream* echo = nullptr;
+    // Makes each client's connection to the room service; none = a link of the in-process network.
+    std::function<std::unique_ptr<net::ClientTransport>()> link;
 };
 
 class ClientGroup {

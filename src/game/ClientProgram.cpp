@@ -2,11 +2,12 @@
 
 #include "game/GameRegistry.h"
 #include "game/SceneNavGeometry.h"
+#include "lobby/room_properties.h"
 #include "platform/nav/NavSystem.h"
 #include "platform/net/NetBinding.h"
 #include "platform/physics/PhysicsSystem.h"
-#include "platform/ui/UiSystem.h"
 #include "platform/prefs/SqlitePrefsStore.h"
+#include "platform/ui/UiSystem.h"
 
 namespace brix {
 
@@ -28,6 +29,8 @@ ClientProgram::ClientProgram(ClientOptions options) : options_(std::move(options
     installPhysics(e, (options_.dataDir / "physics" / "layers.json").string());
     installNav(e).setGeometrySource(collectStaticBoxes);
     net_ = &e.addSystem(std::make_unique<NetBinding>(e, options_.link ? options_.link() : nullptr));
+    std::span<const char* const> replacing = lobby::replacingRemoteCalls();
+    net_->client().setReplacingMethods(std::vector<std::string>(replacing.begin(), replacing.end()));
 }
 
 ClientProgram::~ClientProgram() = default;

@@ -142,7 +142,10 @@ void ConnectMenu::onGUI() {
     gui.drawTexture({0, 0, w, h}, top);
     gui.setColor(Color::white());
     applyPanels();
-    if (!connected) {
+    if (!connected && c && !c->connectProblem().empty()) {
+        gui.box({w / 2 - 200, h / 2 - 15, 400, 30}, c->connectProblem()); // a region without a server
+        timer += time().deltaTime;
+    } else if (!connected) {
         gui.box({w / 2 - 75, h / 2 - 15, 150, 30}, "Connecting...");
         timer += time().deltaTime;
     }

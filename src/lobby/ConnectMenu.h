@@ -8,6 +8,7 @@
 
 #include "platform/core/ComponentType.h"
 #include "platform/net/Messages.h"
+#include "platform/net/NetCallbacks.h"
 #include "platform/ui/GuiSkin.h"
 #include "progression/Levels.h"
 
@@ -69,8 +70,8 @@ public:
     void OnJoinedRoom();
     void OnJoinedLobby();
     void OnLeftRoom();
-    void OnJoinRoomFailed(Value failure);
-    void OnCreateRoomFailed(Value failure);
+    void OnJoinRoomFailed(const net::RequestFailure& failure);
+    void OnCreateRoomFailed(const net::RequestFailure& failure);
     void OnPlayerEnteredRoom(PlayerRef player);
     void OnConnectedToMaster();
     void OnDisconnected(int32_t cause);

@@ -14,17 +14,6 @@ namespace brix {
 
 using namespace lobby;
 
-namespace {
-
-std::string failureReason(const Value& failure) {
-    if (const Value::Array* a = failure.get<Value::Array>())
-        if (a->size() >= 2)
-            if (const std::string* reason = (*a)[1].get<std::string>()) return *reason;
-    return "refused";
-}
-
-} // namespace
-
 void ConnectMenu::GetRooms() {
     net::RoomClient* c = client();
     LobbyMenu* m = menu();
@@ -114,16 +103,16 @@ void ConnectMenu::abandonJoinedRoom(const std::string& why) {
     showLobbyMessage("Could not enter the room: " + why);
 }
 
-void ConnectMenu::OnJoinRoomFailed(Value failure) {
+void ConnectMenu::OnJoinRoomFailed(const net::RequestFailure& failure) {
     connectingToRoom = false;
     log().error("Failed on connecting to room");
-    showLobbyMessage("Could not join the room: " + failureReason(failure));
+    showLobbyMessage("Could not join the room: " + failure.reason);
 }
 
-void ConnectMenu::OnCreateRoomFailed(Value failure) {
+void ConnectMenu::OnCreateRoomFailed(const net::RequestFailure& failure) {
     connectingToRoom = false;
     log().error("Failed on creating room");
-    showLobbyMessage("Could not create the room: " + failureReason(failure));
+    showLobbyMessage("Could not create the room: " + failure.reason);
 }
 
 } // namespace brix

@@ -102,7 +102,7 @@ void CreateRoomOffline::releaseButtons() {
         mission->showState();
 }
 
-void CreateRoomOffline::OnCreateRoomFailed(Value) {
+void CreateRoomOffline::OnCreateRoomFailed(const net::RequestFailure&) {
     if (!loading) return;
     log().error("Failed on creating room");
     releaseButtons();

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "platform/core/ComponentType.h"
+#include "platform/net/NetCallbacks.h"
 #include "platform/ui/Button.h"
 
 #include <string>
@@ -31,7 +32,7 @@ public:
     void awake() override;
     void CreateRoom();
     void OnJoinedRoom();
-    void OnCreateRoomFailed(Value failure);
+    void OnCreateRoomFailed(const net::RequestFailure& failure);
 
     static void describe(ComponentType<CreateRoomOffline>& t);
 

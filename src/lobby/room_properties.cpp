@@ -209,4 +209,15 @@ std::span<const char* const> allRemoteCalls() {
     return kAll;
 }
 
+std::span<const char* const> replacingRemoteCalls() {
+    using namespace RemoteCalls;
+    // Not "AiSpawned" (one per bot), "ApplyDamage" (damage adds up) or the configured wave
+    // manager's event calls ("SyncSpawns", "SyncRemoveAI", ...), whose effects accumulate.
+    static constexpr const char* kReplacing[] = {
+        DisableWave, RPCClearAllowed, RPCSetAllowedWeapons, init,     SetMaxAi,
+        WaveStarted, SetCurrentWave,  SetAiRemaining,       GameOver, SyncActualDataRPC,
+        RPCSkin,     RPCName,         applyNewTexture};
+    return kReplacing;
+}
+
 } // namespace brix::lobby

@@ -163,6 +163,10 @@ inline constexpr const char* networkAddMessage = "networkAddMessage";
 } // namespace RemoteCalls
 // Every name above, in the order of the index.
 std::span<const char* const> allRemoteCalls();
+// The buffered calls whose receiver sets fields from the arguments and nothing else (or, for
+// "WaveStarted" and "GameOver", only plays a sound), so the newest one tells a late joiner all the
+// older ones did: the room keeps only the newest of each on a view.
+std::span<const char* const> replacingRemoteCalls();
 
 // The weapon-sync method named by the first argument of "SyncWeaponsRPC".
 namespace WeaponSync {

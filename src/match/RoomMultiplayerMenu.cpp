@@ -75,7 +75,7 @@ void RoomMultiplayerMenu::awake() {
     offlineRoom_ = room && room->isOffline();
     if (room) localPlayer_ = room->local();
 
-    gameMode = match::stringProperty(props, RoomProps::GameMode).value_or(std::string());
+    gameMode = match::stringProperty(props, RoomProps::GameMode).value_or("");
     Shared& s = shared(engine());
     if (RoomMultiplayerMenu* older = s.instance.get(); older && older != this) engine().destroy(older);
     s.instance = this;
@@ -101,8 +101,8 @@ void RoomMultiplayerMenu::awake() {
     if (gameMode != GameModes::GunGame)
         if (auto limit = match::intProperty(props, RoomProps::RoundKills)) RoundKills = *limit;
     if (offlineRoom_) {
-        mapUID = match::stringProperty(props, RoomProps::MapUID).value_or(std::string());
-        nextMapUID = match::stringProperty(props, RoomProps::NextMapUID).value_or(std::string());
+        mapUID = match::stringProperty(props, RoomProps::MapUID).value_or("");
+        nextMapUID = match::stringProperty(props, RoomProps::NextMapUID).value_or("");
     }
 
     if (c && room) {
@@ -158,7 +158,7 @@ void RoomMultiplayerMenu::update() {
     if (net::RoomClient* c = client(); c && c->nickname() != myNickname_) {
         myNickname_ = c->nickname();
         listDirty_ = teamsDirty_ = true;
-        if (hud) hud->OnPlayerNicknameChanged(Value(localPlayer_));
+        if (hud) hud->OnPlayerNicknameChanged(localPlayer_);
     }
     // The team lists and counts follow the member list and the members' teams, so the passes run
     // when one of those changed (or the last pass changed the scoreboard), not every frame.
@@ -336,23 +336,15 @@ Routine RoomMultiplayerMenu::ReturnToScene(std::string scene) {
     co_await waitUntil(loaded);
 }
 
-void RoomMultiplayerMenu::OnPropertyChangeFailed(const Value& info) {
+void RoomMultiplayerMenu::OnPropertyChangeFailed(const net::PropertyChangeFailure& failure) {
     // A refused write leaves the local copy equal to the service's: read it again.
     tablesChanged();
-    // [player (0 = the room's table), code, reason, keys...]
-    const Value::Array* a = info.get<Value::Array>();
     net::RoomClient* c = client();
-    if (!a || a->size() < 3 || !c) return;
-    const PlayerRef* table = (*a)[0].get<PlayerRef>();
-    const int32_t* code = (*a)[1].get<int32_t>();
-    if (!table || !code) return;
+    if (!c) return;
     // The room's table, or this player's own (its counters); another player's is none of ours.
-    const bool localTable = table->valid();
-    if (localTable && *table != c->localPlayer()) return;
-    std::vector<std::string> keys;
-    for (size_t i = 3; i < a->size(); ++i)
-        if (const std::string* k = (*a)[i].get<std::string>()) keys.push_back(*k);
-    scores_.onRefused(*c, static_cast<net::ErrorCode>(*code), keys, log(), localTable);
+    const bool localTable = failure.table.valid();
+    if (localTable && failure.table != c->localPlayer()) return;
+    scores_.onRefused(*c, failure.code, failure.keys, log(), localTable);
 }
 
 } // namespace brix

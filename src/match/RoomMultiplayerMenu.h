@@ -23,6 +23,7 @@
 #include "match/TeamScoreIncrement.h"
 #include "platform/core/ComponentType.h"
 #include "platform/input/Input.h"
+#include "platform/net/NetCallbacks.h"
 #include "platform/ui/Screen.h"
 
 #include <optional>
@@ -140,12 +141,12 @@ public:
     // Service callbacks.
     void OnLeftRoom();
     void OnDisconnected(int32_t cause);
-    void OnPropertyChangeFailed(const Value& info);
+    void OnPropertyChangeFailed(const net::PropertyChangeFailure& failure);
     // The room's tables changed: what the frame reads from them is read again.
     void OnPlayerEnteredRoom();
     void OnPlayerLeftRoom();
     void OnPlayerNicknameChanged();
-    void OnPlayerPropertiesUpdate(const Value& change);
+    void OnPlayerPropertiesUpdate(const net::PropertiesUpdate& change);
     void OnRoomPropertiesUpdate();
 
     // Whether this room lives in this client alone (a single-player mission).

@@ -71,12 +71,12 @@ void RoomMultiplayerMenu::checkWins() {
     for (PlayerRef p : members) {
         const net::PropertyTable* t = match::memberProperties(c, p);
         if (!t) continue;
-        std::optional<std::string> team = match::stringProperty(*t, PlayerProps::TeamName);
+        std::optional<std::string_view> team = match::stringProperty(*t, PlayerProps::TeamName);
         std::optional<int> kills = match::intProperty(*t, PlayerProps::Kills);
         if (!team || *team == TeamNames::Spectators || !kills || *kills < RoundKills) continue;
         if (NetBinding* net = NetBinding::of(engine()))
             net->rpc(&gameObject(), RemoteCalls::DMWin, net::RpcTarget::All,
-                     {Value(match::memberNickname(c, p))});
+                     {Value(std::string(match::memberNickname(c, p)))});
     }
     if (!offlineRoom_ && c.isMasterClient()) c.setRoomOpen(false);
 }
@@ -182,10 +182,10 @@ Routine RoomMultiplayerMenu::Restart() {
     isPaused = false;
     co_await wait(0.4);
     c = client();
-    std::string team = c ? match::localTeamName(*c) : std::string();
+    std::string team(c ? match::localTeamName(*c) : std::string_view());
     if (team != TeamNames::Spectators) SpawnPlayer(team);
     roundEnded = false;
-    if (c && c->inRoom()) c->setRoomOpen(true);
+    if (c && c->isMasterClient()) c->setRoomOpen(true);
     if (r_GameUIController* hud = r_GameUIController::instance(engine())) hud->ResetWinLose();
 }
 

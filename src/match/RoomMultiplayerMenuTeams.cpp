@@ -126,11 +126,10 @@ void RoomMultiplayerMenu::OnPlayerNicknameChanged() {
     listDirty_ = teamsDirty_ = true;
 }
 
-void RoomMultiplayerMenu::OnPlayerPropertiesUpdate(const Value& change) {
-    match::TableChange t(change);
-    if (t.touches(PlayerProps::Kills)) listDirty_ = true;
-    if (t.touches(PlayerProps::TeamName)) teamsDirty_ = true;
-    if (!t.player().valid() || t.player() == localPlayer_) localDirty_ = true;
+void RoomMultiplayerMenu::OnPlayerPropertiesUpdate(const net::PropertiesUpdate& change) {
+    if (change.has(PlayerProps::Kills)) listDirty_ = true;
+    if (change.has(PlayerProps::TeamName)) teamsDirty_ = true;
+    if (change.player == localPlayer_) localDirty_ = true;
 }
 
 void RoomMultiplayerMenu::OnRoomPropertiesUpdate() {

@@ -51,7 +51,8 @@ void RoomMultiplayerMenu::SetupAllowedWeapons() {
     net::RoomClient* c = client();
     const net::ClientRoom* room = c ? c->room() : nullptr;
     if (!room) return;
-    std::optional<std::string> list = match::stringProperty(room->properties(), RoomProps::WeaponsAllowed);
+    std::optional<std::string> list;
+    if (auto v = match::stringProperty(room->properties(), RoomProps::WeaponsAllowed)) list = std::string(*v);
     std::string& allowed = shared(engine()).AllowedWeapons;
     if (room->isOffline()) {
         log().info("IN GAME WEAPONS ALLOWED (" + list.value_or(std::string()) + ")");

@@ -15,9 +15,9 @@ std::optional<int> intProperty(const net::PropertyTable& t, std::string_view key
     return v ? std::optional<int>(*v) : std::nullopt;
 }
 
-std::optional<std::string> stringProperty(const net::PropertyTable& t, std::string_view key) {
+std::optional<std::string_view> stringProperty(const net::PropertyTable& t, std::string_view key) {
     const std::string* v = net::propertyAs<std::string>(t, key);
-    return v ? std::optional<std::string>(*v) : std::nullopt;
+    return v ? std::optional<std::string_view>(*v) : std::nullopt;
 }
 
 std::optional<int> byteProperty(const net::PropertyTable& t, std::string_view key) {
@@ -30,9 +30,9 @@ const net::PropertyTable* memberProperties(const net::RoomClient& c, PlayerRef p
     return m && !m->inactive ? &m->properties : nullptr;
 }
 
-std::string memberNickname(const net::RoomClient& c, PlayerRef p) {
+std::string_view memberNickname(const net::RoomClient& c, PlayerRef p) {
     const net::RoomMember* m = c.player(p);
-    return m ? m->nickname : std::string();
+    return m ? std::string_view(m->nickname) : std::string_view();
 }
 
 std::vector<PlayerRef> activeMembers(const net::RoomClient& c) {
@@ -43,29 +43,8 @@ std::vector<PlayerRef> activeMembers(const net::RoomClient& c) {
     return out;
 }
 
-std::string localTeamName(const net::RoomClient& c) {
-    return stringProperty(localProperties(c), lobby::PlayerProps::TeamName).value_or(std::string());
-}
-
-TableChange::TableChange(const Value& payload) {
-    const Value::Array* a = payload.get<Value::Array>();
-    if (a && !a->empty() && (*a)[0].get<PlayerRef>()) items_ = a;
-}
-
-PlayerRef TableChange::player() const {
-    return items_ ? *(*items_)[0].get<PlayerRef>() : PlayerRef{};
-}
-
-bool TableChange::touches(std::string_view key) const {
-    if (!items_) return true;
-    for (size_t i = 1; i < items_->size(); ++i)
-        if (const std::string* k = (*items_)[i].get<std::string>(); k && *k == key) return true;
-    return false;
-}
-
-PlayerRef eventPlayer(const Value& payload) {
-    const PlayerRef* p = payload.get<PlayerRef>();
-    return p ? *p : PlayerRef{};
+std::string_view localTeamName(const net::RoomClient& c) {
+    return stringProperty(localProperties(c), lobby::PlayerProps::TeamName).value_or(std::string_view());
 }
 
 bool setLocalProperty(net::RoomClient& c, std::string_view key, Value value) {

@@ -1,5 +1,6 @@
 // Reads and writes of the room's replicated tables as the match code needs them: typed reads
-// that give nothing for a missing key (or one of another type), the room's active members in
+// that give nothing for a missing key (or one of another type) and copy no string (views into the
+// client's copy of the table, valid until that table next changes), the room's active members in
 // the service's order, and one-key writes of the local player's and the room's properties.
 // Used by the match manager, the HUD rows and the kill feed.
 #pragma once
@@ -18,13 +19,13 @@ namespace brix::match {
 net::RoomClient* roomClient(Engine& e);
 
 std::optional<int> intProperty(const net::PropertyTable& t, std::string_view key);
-std::optional<std::string> stringProperty(const net::PropertyTable& t, std::string_view key);
+std::optional<std::string_view> stringProperty(const net::PropertyTable& t, std::string_view key);
 std::optional<int> byteProperty(const net::PropertyTable& t, std::string_view key);
 
 // The table of a member of the current room, or nullptr when it is not (or no longer) there.
 const net::PropertyTable* memberProperties(const net::RoomClient& c, PlayerRef p);
 // A member's nickname; empty when the member is gone.
-std::string memberNickname(const net::RoomClient& c, PlayerRef p);
+std::string_view memberNickname(const net::RoomClient& c, PlayerRef p);
 // The active members of the room in the service's order (actor number), the local one included.
 std::vector<PlayerRef> activeMembers(const net::RoomClient& c);
 
@@ -32,22 +33,8 @@ std::vector<PlayerRef> activeMembers(const net::RoomClient& c);
 inline const net::PropertyTable& localProperties(const net::RoomClient& c) {
     return c.localPlayerProperties();
 }
-std::string localTeamName(const net::RoomClient& c);
+std::string_view localTeamName(const net::RoomClient& c);
 
-// What a "player properties changed" callback says: whose table changed and which keys. The
-// service sends [member, keys...]; a payload of any other shape reads as "some member, any key",
-// so whoever cannot tell refreshes everything. Reads the payload in place (valid in the handler).
-class TableChange {
-public:
-    explicit TableChange(const Value& payload);
-    PlayerRef player() const; // invalid when the payload does not say
-    bool touches(std::string_view key) const;
-
-private:
-    const Value::Array* items_ = nullptr;
-};
-// The member a member callback ("OnPlayerNicknameChanged", ...) names; invalid when it names none.
-PlayerRef eventPlayer(const Value& payload);
 
 // One-key writes without a condition (the service merges key by key).
 bool setLocalProperty(net::RoomClient& c, std::string_view key, Value value);

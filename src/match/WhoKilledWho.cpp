@@ -56,7 +56,7 @@ void WhoKilledWho::AddKillNotification(const std::string& killed) {
     m_PrefsHandler::SetInt(store, prefkeys::Kills, s.killsSave + 1);
     net::RoomClient* c = match::roomClient(engine());
     if (!c) return;
-    send(c->nickname(), killed, "killed", match::localTeamName(*c));
+    send(c->nickname(), killed, "killed", std::string(match::localTeamName(*c)));
 }
 
 void WhoKilledWho::PlayerJoinedRoom() {

@@ -8,6 +8,7 @@
 
 #include "lobby/room_properties.h"
 #include "platform/core/ComponentType.h"
+#include "platform/net/NetCallbacks.h"
 #include "platform/ui/Button.h"
 
 #include <cstdint>
@@ -93,8 +94,8 @@ public:
 
     // Service callbacks: a row shows its member's properties as they change, and a member who
     // is gone from the room loses its row.
-    void OnPlayerPropertiesUpdate(const Value& change);
-    void OnPlayerNicknameChanged(const Value& player);
+    void OnPlayerPropertiesUpdate(const net::PropertiesUpdate& change);
+    void OnPlayerNicknameChanged(PlayerRef player);
     void OnPlayerLeftRoom();
     void OnLeftRoom();
     void OnDisconnected();

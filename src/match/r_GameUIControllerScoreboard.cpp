@@ -83,7 +83,7 @@ void r_GameUIController::ControlContentItem(TeamTitles teamTitle, PlayerRef play
             item->myPlayer = player;
             item->refresh();
         }
-        m_Players.push_back({player, ObjectRef(row), teamName, match::memberNickname(*c, player)});
+        m_Players.push_back({player, ObjectRef(row), teamName, std::string(match::memberNickname(*c, player))});
         r = &m_Players.back();
         ++rowsGeneration_;
     } else if (freeForAll) {
@@ -95,7 +95,7 @@ void r_GameUIController::ControlContentItem(TeamTitles teamTitle, PlayerRef play
         r->nickname = m->nickname;
         ++rowsGeneration_;
     }
-    std::string now = match::stringProperty(*props, PlayerProps::TeamName).value_or(std::string());
+    std::string now(match::stringProperty(*props, PlayerProps::TeamName).value_or(std::string_view()));
     if (r->LastTeam == now) return;
     auto retag = [&] {
         r->LastTeam = now;
@@ -173,12 +173,12 @@ void r_GameUIController::sweepDeparted() {
         CleanupUI(n);
 }
 
-void r_GameUIController::OnPlayerPropertiesUpdate(const Value& change) {
-    refreshRows(match::TableChange(change).player());
+void r_GameUIController::OnPlayerPropertiesUpdate(const net::PropertiesUpdate& change) {
+    refreshRows(change.player);
 }
 
-void r_GameUIController::OnPlayerNicknameChanged(const Value& player) {
-    refreshRows(match::eventPlayer(player));
+void r_GameUIController::OnPlayerNicknameChanged(PlayerRef player) {
+    refreshRows(player);
 }
 
 void r_GameUIController::OnPlayerLeftRoom() {

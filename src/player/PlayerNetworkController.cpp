@@ -142,7 +142,7 @@ void PlayerNetworkController::start() {
     net::RoomClient* c = match::roomClient(engine());
     const net::ClientRoom* room = c ? c->room() : nullptr;
     if (!room) return;
-    std::string mode = match::stringProperty(room->properties(), RoomProps::GameMode).value_or(std::string());
+    std::string mode(match::stringProperty(room->properties(), RoomProps::GameMode).value_or(std::string_view()));
     std::string team;
     if (const net::PropertyTable* props = match::memberProperties(*c, ownerPlayer()))
         team = match::stringProperty(*props, PlayerProps::TeamName).value_or(std::string());
@@ -201,7 +201,7 @@ void PlayerNetworkController::writeState(StateStream& s) {
     s.sendNext(gameObject().name());
     s.sendNext(look ? look->transform().position() : Vec3::zero());
     s.sendNext(look ? look->transform().rotation() : Quat::identity());
-    s.sendNext(c ? match::localTeamName(*c) : none);
+    s.sendNext(c ? std::string(match::localTeamName(*c)) : none);
     s.sendNext(ca ? ca->animationSyncHelper : none);
     s.sendNext(ca ? ca->animationForHands : none);
     s.sendNext(ca ? ca->activeWeapon : none);

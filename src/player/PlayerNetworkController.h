@@ -18,6 +18,7 @@
 #pragma once
 
 #include "platform/core/ComponentType.h"
+#include "platform/net/NetCallbacks.h"
 
 #include <string>
 #include <vector>
@@ -101,7 +102,7 @@ public:
     void TeleportPosition(Vec3 newPos);
 
     // Service callback: a member's properties changed (the local "TeamName" decides teammates).
-    void OnPlayerPropertiesUpdate(const Value& change);
+    void OnPlayerPropertiesUpdate(const net::PropertiesUpdate& change);
 
     bool isOwnerCopy() const { return owner_; }
 

@@ -43,7 +43,7 @@ void PlayerNetworkController::judgeTeammate() {
     teamDirty_ = false;
     net::RoomClient* c = match::roomClient(engine());
     const RoomMultiplayerMenu* m = rmm.get();
-    std::string localTeam = c ? match::localTeamName(*c) : std::string();
+    std::string localTeam = c ? std::string(match::localTeamName(*c)) : std::string();
     player::TeammateRule rule = player::teammateRule(m ? m->gameMode : std::string(), playerTeam, localTeam);
     Component* tag = drawPlayerName.getBase();
     if (rule.teamMode) {
@@ -54,11 +54,10 @@ void PlayerNetworkController::judgeTeammate() {
     }
 }
 
-void PlayerNetworkController::OnPlayerPropertiesUpdate(const Value& change) {
-    match::TableChange t(change);
-    if (!t.touches(lobby::PlayerProps::TeamName)) return;
+void PlayerNetworkController::OnPlayerPropertiesUpdate(const net::PropertiesUpdate& change) {
+    if (!change.has(lobby::PlayerProps::TeamName)) return;
     net::RoomClient* c = match::roomClient(engine());
-    if (!t.player().valid() || (c && t.player() == c->localPlayer())) teamDirty_ = true;
+    if (c && change.player == c->localPlayer()) teamDirty_ = true;
 }
 
 void PlayerNetworkController::bodyAnimation() {

@@ -59,7 +59,7 @@ void RagdollController::countdownStep() {
     freeze();
     if (GameObject* c = cam.get()) engine().destroy(c);
     if (net::RoomClient* c = match::roomClient(engine())) {
-        std::string team = match::localTeamName(*c);
+        std::string team(match::localTeamName(*c));
         if (!team.empty())
             if (RoomMultiplayerMenu* m = RoomMultiplayerMenu::instance(engine())) m->SpawnPlayer(team);
     }

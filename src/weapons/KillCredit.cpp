@@ -13,7 +13,7 @@ std::string roomGameMode(Engine& e) {
     net::RoomClient* c = match::roomClient(e);
     const net::ClientRoom* room = c ? c->room() : nullptr;
     if (!room) return {};
-    return match::stringProperty(room->properties(), RoomProps::GameMode).value_or(std::string());
+    return std::string(match::stringProperty(room->properties(), RoomProps::GameMode).value_or(std::string_view()));
 }
 
 bool inOfflineRoom(Engine& e) {

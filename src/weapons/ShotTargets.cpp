@@ -45,7 +45,9 @@ std::optional<std::string> playerTeam(const GameObject& root) {
     const net::PropertyTable* props =
         owner == c->localPlayer() ? &match::localProperties(*c) : match::memberProperties(*c, owner);
     if (!props) return std::nullopt;
-    return match::stringProperty(*props, lobby::PlayerProps::TeamName);
+    std::optional<std::string_view> team = match::stringProperty(*props, lobby::PlayerProps::TeamName);
+    if (!team) return std::nullopt;
+    return std::string(*team);
 }
 
 // Bot seam: MultiplayerAi.health and whether its objectToAttack is set.

@@ -1,4 +1,5 @@
 #include "game/GameRegistry.h"
+#include "platform/net/NetCallbacks.h"
 #include "platform/net/NetworkView.h"
 #include "support/Harness.h"
 
@@ -39,11 +40,21 @@ public:
     void entered(PlayerRef p) { got.push_back("entered " + std::to_string(p.actor)); }
     void left(PlayerRef p) { got.push_back("left " + std::to_string(p.actor)); }
     void master(PlayerRef p) { got.push_back("master " + std::to_string(p.actor)); }
+    std::vector<net::PropertiesUpdate> updates;
+    std::vector<net::PropertyChangeFailure> refusedWrites;
+    std::vector<net::RequestFailure> failedJoins;
+    void updated(const net::PropertiesUpdate& u) { updates.push_back(u); }
+    void refusedWrite(const net::PropertyChangeFailure& f) { refusedWrites.push_back(f); }
+    void failedJoin(const net::RequestFailure& f) { failedJoins.push_back(f); }
     static void describe(ComponentType<Callbacks>& t) {
         t.message("OnJoinedRoom", &Callbacks::joined)
             .message("OnPlayerEnteredRoom", &Callbacks::entered)
             .message("OnPlayerLeftRoom", &Callbacks::left)
-            .message("OnMasterClientSwitched", &Callbacks::master);
+            .message("OnMasterClientSwitched", &Callbacks::master)
+            .message("OnPlayerPropertiesUpdate", &Callbacks::updated)
+            .message("OnRoomPropertiesUpdate", &Callbacks::updated)
+            .message("OnPropertyChangeFailed", &Callbacks::refusedWrite)
+            .message("OnJoinRoomFailed", &Callbacks::failedJoin);
     }
 };
 
@@ -149,6 +160,42 @@ TEST_F(BindingTest, StateStreamsGoFromTheOwnerToTheOthers) {
     h.stepSeconds(0.3);
     EXPECT_EQ(probeOn(1, id)->transform().position(), (Vec3{7, 0, 0}));
     EXPECT_EQ(mine->transform().position(), (Vec3{7, 0, 0}));
+}
+
+TEST_F(BindingTest, CallbackArgumentsArriveAsTheirRecords) {
+    ASSERT_TRUE(
+        h.room(1).setLocalPlayerProperties({{"Kills", Value(int32_t(1))}, {"Deaths", Value(int32_t(0))}}));
+    ASSERT_TRUE(h.room(0).setRoomProperties({{"Team1Score", Value(int32_t(1))}}));
+    h.step(2);
+    ASSERT_EQ(cb[0]->updates.size(), 2u);
+    EXPECT_EQ(cb[0]->updates[0].player, PlayerRef{2});
+    EXPECT_EQ(cb[0]->updates[0].keys, (std::vector<std::string>{"Deaths", "Kills"}));
+    EXPECT_FALSE(cb[0]->updates[1].player.valid()) << "the room's table";
+    EXPECT_TRUE(cb[0]->updates[1].has("Team1Score"));
+
+    // A compare-and-set that finds another value: the record names the table, the code and the keys.
+    ASSERT_TRUE(h.room(1).setRoomProperties({{"Team1Score", Value(int32_t(2))}},
+                                            net::PropertyTable{{"Team1Score", Value(int32_t(0))}}));
+    h.step(2);
+    ASSERT_EQ(cb[1]->refusedWrites.size(), 1u);
+    const net::PropertyChangeFailure& f = cb[1]->refusedWrites[0];
+    EXPECT_FALSE(f.table.valid());
+    EXPECT_EQ(f.code, net::ErrorCode::ConditionFailed);
+    EXPECT_EQ(f.keys, std::vector<std::string>{"Team1Score"});
+
+    ASSERT_TRUE(h.room(2).joinRoom("Nowhere"));
+    h.step(2);
+    ASSERT_EQ(cb[2]->failedJoins.size(), 1u);
+    EXPECT_EQ(cb[2]->failedJoins[0].code, net::ErrorCode::RoomNotFound);
+    EXPECT_EQ(cb[2]->failedJoins[0].reason, "room 'Nowhere' not found");
+
+    // A value of another shape never reaches a record handler: the message is refused.
+    size_t errors = h.log(2).errors().size();
+    h.engine(2).broadcastAll("OnJoinRoomFailed", Value(Value::Array{Value("reason"), Value(int32_t(1))}));
+    h.engine(2).broadcastAll("OnPropertyChangeFailed", Value(int32_t(3)));
+    EXPECT_EQ(cb[2]->failedJoins.size(), 1u);
+    EXPECT_TRUE(cb[2]->refusedWrites.empty());
+    EXPECT_EQ(h.log(2).errors().size(), errors + 2);
 }
 
 TEST_F(BindingTest, ServiceCallbacksArriveAsMessages) {

@@ -20,11 +20,8 @@ class PingWatch : public Component {
 public:
     int actor = 0;
     int updates = 0;
-    void OnPlayerPropertiesUpdate(const Value& v) {
-        const Value::Array* a = v.get<Value::Array>();
-        if (!a || a->empty() || !(*a)[0].get<PlayerRef>() || (*a)[0].get<PlayerRef>()->actor != actor) return;
-        for (size_t i = 1; i < a->size(); ++i)
-            if ((*a)[i] == Value("Ping")) ++updates;
+    void OnPlayerPropertiesUpdate(const net::PropertiesUpdate& u) {
+        if (u.player.actor == actor && u.has("Ping")) ++updates;
     }
     static void describe(ComponentType<PingWatch>& t) {
         t.message("OnPlayerPropertiesUpdate", &PingWatch::OnPlayerPropertiesUpdate);

@@ -63,8 +63,17 @@ void SimRunner::addFrontEndSteps() {
              },
              30.0});
 
+    if (options_.server)
+        addStep({"looking for the room on the server",
+                 [this] {
+                     lookingSince_ = simTime();
+                     return Outcome::Wait;
+                 },
+                 [this] { return findRoomToJoin(); }, 5.0});
+
     addStep({"opening the create-room panel",
              [this] {
+                 if (joinExisting_) return Outcome::Done;
                  MenuPilot p = pilot(0);
                  if (!p.openCreatePanel()) return failed("client 1: " + p.problem());
                  return Outcome::Wait;
@@ -77,19 +86,24 @@ void SimRunner::addFrontEndSteps() {
              },
              2.0});
 
-    addStep({"choosing the room options", [this] { return chooseOptions(); }, {}, 1.0});
+    addStep({"choosing the room options",
+             [this] { return joinExisting_ ? Outcome::Done : chooseOptions(); },
+             {},
+             1.0});
 
     addStep({"creating the room",
              [this] {
+                 if (joinExisting_) return Outcome::Done;
                  MenuPilot p = pilot(0);
                  if (!p.pressContinue()) return failed("client 1: " + p.problem());
                  return Outcome::Wait;
              },
              [this] { return pollCreated(); }, 10.0});
 
-    for (int k = 1; k < n; ++k)
+    for (int k = options_.server ? 0 : 1; k < n; ++k)
         addStep({"client " + std::to_string(k + 1) + " joining",
                  [this, k] {
+                     if (k == 0 && !joinExisting_) return Outcome::Done; // client 1 made the room
                      joinErrorsBefore_[size_t(k)] = engine(k).log().errors().size();
                      const std::string q = options_.joinPasswordOrRoomPassword();
                      MenuPilot p = pilot(k);
@@ -146,6 +160,31 @@ SimRunner::Outcome SimRunner::chooseOptions() {
                (rules->killRow ? "kill limit " + std::to_string(choice.killLimit)
                                : std::string("no kill limit")) +
                ", " + (options_.password.empty() ? "no password" : "password set"));
+    return Outcome::Done;
+}
+
+SimRunner::Outcome SimRunner::findRoomToJoin() {
+    // A room named as client 1 would name it (the room-name field, then the mode) is another
+    // runner's: everyone joins it from the server list. The list arrives with the lobby; a second
+    // is allowed for it.
+    r_MenuUIController* m = pilot(0).menu();
+    if (!m) return failed("client 1 has no main menu");
+    const std::string prefix = m->GetRoomName() + ": ";
+    for (const net::RoomInfo& r : group_->client(0).net().client().roomList()) {
+        if (r.name.rfind(prefix, 0) != 0) continue;
+        roomName_ = r.name;
+        for (const auto& [key, value] : r.lobbyProperties) {
+            if (key == lobby::RoomProps::GameMode && value.get<std::string>())
+                mode_ = *value.get<std::string>();
+            if (key == lobby::RoomProps::MapName && value.get<std::string>())
+                map_ = *value.get<std::string>();
+        }
+        joinExisting_ = true;
+        say(1, "found room " + inQuotes(roomName_) + " on the server: joining it");
+        return Outcome::Done;
+    }
+    if (simTime() - lookingSince_ < 1.0) return Outcome::Wait;
+    say(1, "no room " + inQuotes(prefix + "...") + " on the server yet: creating it");
     return Outcome::Done;
 }
 

@@ -5,6 +5,7 @@
 #include "lobby/UserText.h"
 #include "lobby/room_properties.h"
 #include "platform/content/ContentLoader.h"
+#include "platform/net/ServerDirectory.h"
 #include "platform/ui/Utf8.h"
 
 #include <algorithm>
@@ -44,6 +45,10 @@ std::vector<Flag> simFlags(const MenuOffer* offer = nullptr) {
         Flag::text("--profile-dir", "DIR", "client K keeps its settings in DIR/client-K",
                    "a fresh temporary directory, removed afterwards"),
         Flag::text("--data-dir", "DIR", "scenes and templates", BRIX_DATA_DIR),
+        Flag::text("--server", "HOST:PORT|FILE",
+                   "play on a room server over UDP (one address, or a file of region addresses); "
+                   "frames then follow the clock",
+                   "the in-process room service"),
         Flag::toggle("--json", "print one JSON object instead of lines"),
         Flag::toggle("--help", "print this and exit"),
     };
@@ -139,6 +144,15 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
             return std::nullopt;
         }
         o.dataDir = *d;
+    }
+    if (auto s = a.text("--server")) {
+        std::string why;
+        bool file = std::filesystem::exists(*s);
+        if (file ? !net::ServerDirectory::load(*s, why) : !net::parseEndpoint(*s, why)) {
+            error = "--server expects HOST:PORT or a file of region addresses; " + why;
+            return std::nullopt;
+        }
+        o.server = *s;
     }
     if (auto t = a.text("--team")) {
         if (*t != "auto" && *t != lobby::TeamNames::Team1 && *t != lobby::TeamNames::Team2 &&

@@ -30,6 +30,9 @@ struct SimOptions {
     bool json = false;
     float dt = 0.02f;
     bool help = false; // --help: print the usage, run nothing
+    // A room server to play on instead of the in-process service ("HOST:PORT" for every region, or
+    // a settings file of regions and addresses); frames then follow the clock.
+    std::optional<std::string> server;
 
     std::string joinPasswordOrRoomPassword() const { return joinPassword ? *joinPassword : password; }
     // A join refused for its password is what these flags ask for.

@@ -5,12 +5,14 @@
 
 #include "game/ClientProgram.h"
 #include "platform/core/Engine.h"
+#include "platform/net/EnetLink.h"
 #include "platform/net/NetBinding.h"
 
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <unistd.h>
 
 namespace brix::app {
@@ -48,6 +50,14 @@ SimRunner::SimRunner(SimOptions options, std::ostream* progress)
             runnerErrors_.push_back("runner: " + error + "; settings kept in memory");
         else
             g.profileRoot = tempProfile_;
+    }
+    if (options_.server) {
+        // Checked when the flags were read.
+        std::string error;
+        std::optional<net::Endpoint> one = net::parseEndpoint(*options_.server, error);
+        std::optional<net::ServerDirectory> dir = one ? net::ServerDirectory::everywhere(*one)
+                                                      : net::ServerDirectory::load(*options_.server, error);
+        if (dir) g.link = [d = *dir] { return std::make_unique<net::EnetLink>(d); };
     }
     group_ = std::make_unique<ClientGroup>(g);
     joinState_.assign(static_cast<size_t>(options_.clients), 0);
@@ -102,6 +112,12 @@ int SimRunner::run() {
                 o = failed(step.name + " did not happen within " + budget + " s");
                 break;
             }
+            // On a real server the frames follow the clock, as they would on the players' devices.
+            if (options_.server)
+                std::this_thread::sleep_until(
+                    wallStart +
+                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                        std::chrono::duration<double>((group_->frames() + 1) * double(options_.dt))));
             group_->step();
         }
         if (o == Outcome::Failed) status = 1;

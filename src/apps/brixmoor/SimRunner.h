@@ -61,6 +61,8 @@ private:
     Outcome chooseOptions();
     Outcome pollCreated();
     Outcome pollJoin(int client);
+    // On a real server: a room that another runner made with these options, to join instead.
+    Outcome findRoomToJoin();
 
     void say(int client, const std::string& text);
     Outcome badOption(std::string message);
@@ -90,6 +92,8 @@ private:
     std::vector<std::string> chosenTeam_;  // per client: the team its button joined ("" = none)
     std::vector<size_t> joinErrorsBefore_; // per client: its log's error count when its join began
     std::vector<std::pair<size_t, size_t>> expectedErrors_; // per client: [first, last) asked for
+    bool joinExisting_ = false; // client 1 joins too: the room was there already
+    double lookingSince_ = 0;
 };
 
 } // namespace brix::app

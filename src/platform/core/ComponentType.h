@@ -8,7 +8,9 @@
 //
 // A message handler takes no argument or one; a remote-call handler takes its arguments in
 // order, optionally followed by a `const RpcInfo&` naming the real sender. Arguments must have
-// exactly the declared types (an int32 is not a byte, a float is not a double).
+// exactly the declared types (an int32 is not a byte, a float is not a double). A message argument
+// may also be a record type that decodes itself from the value (`static std::optional<P>
+// fromMessage(const Value&)`); a value it does not accept is refused like a wrong type.
 #pragma once
 
 #include "platform/core/Component.h"
@@ -16,7 +18,9 @@
 #include "platform/core/TypeInfo.h"
 #include "platform/core/Value.h"
 
+#include <concepts>
 #include <memory>
+#include <optional>
 #include <string>
 #include <tuple>
 #include <type_traits>
@@ -25,6 +29,11 @@
 namespace brix {
 
 class GameObject;
+
+template <class P>
+concept MessageRecord = requires(const Value& v) {
+    { P::fromMessage(v) } -> std::same_as<std::optional<P>>;
+};
 
 namespace detail {
 std::string demangledTypeName(const std::type_info& t);
@@ -45,6 +54,11 @@ template <class P> bool fromValue(const Value& v, P& out) {
         if (!h) return v.isNull() ? (out = nullptr, true) : false;
         out = objectFromHandle(*h);
         return true;
+    } else if constexpr (MessageRecord<P>) {
+        std::optional<P> p = P::fromMessage(v);
+        if (!p) return false;
+        out = std::move(*p);
+        return true;
     } else {
         const P* p = v.get<P>();
         if (!p) return false;
@@ -58,6 +72,8 @@ template <class P> const char* expectedName() {
         return "any";
     else if constexpr (std::is_same_v<P, ObjectRef> || std::is_same_v<P, GameObject*>)
         return "object";
+    else if constexpr (MessageRecord<P>)
+        return "record";
     else
         return valueTypeName(ValueTypeOf<P>::value);
 }

@@ -45,8 +45,28 @@ void ClientRoom::removeObject(int32_t objectId) {
     for (int32_t v : it->second.viewIds) {
         viewIndex_.erase(v);
         reserved_.erase(v);
+        sentStates_.forget(v);
+        knownStates_.erase(v);
     }
     objects_.erase(it);
+}
+
+void ClientRoom::destroyLocally(int32_t objectId) {
+    auto it = objects_.find(objectId);
+    if (it == objects_.end()) return;
+    std::vector<int32_t> views = it->second.viewIds;
+    removeObject(objectId);
+    reserved_.insert(views.begin(), views.end());
+    pendingDestroys_[objectId] = std::move(views);
+}
+
+void ClientRoom::settleDestroy(int32_t objectId) {
+    auto it = pendingDestroys_.find(objectId);
+    if (it == pendingDestroys_.end()) return;
+    // Views that came back with a restored object are its own again, not reservations.
+    for (int32_t v : it->second)
+        if (!viewIndex_.count(v)) reserved_.erase(v);
+    pendingDestroys_.erase(it);
 }
 
 } // namespace brix::net

@@ -4,7 +4,9 @@
 // through RoomClient::room().
 #pragma once
 
+#include "platform/core/Value.h"
 #include "platform/net/NetTypes.h"
+#include "platform/net/StateDeltas.h"
 
 #include <cstdint>
 #include <map>
@@ -61,6 +63,10 @@ private:
     RoomMember* memberMutable(int32_t actor);
     void addObject(NetObject o);
     void removeObject(int32_t objectId);
+    // A destroy this client sent: the copy is gone here, its view ids stay taken until the server
+    // answers, with the object's end or, if it refused, with the object again.
+    void destroyLocally(int32_t objectId);
+    void settleDestroy(int32_t objectId);
     bool viewTaken(int32_t viewId) const { return viewIndex_.count(viewId) || reserved_.count(viewId); }
 
     std::string name_;
@@ -79,7 +85,12 @@ private:
     std::map<int32_t, NetObject> objects_;
     std::unordered_map<int32_t, int32_t> viewIndex_; // view id -> object id
     std::set<int32_t> reserved_; // views alive on the server whose spawn has not been dispatched yet
-    std::map<int32_t, int32_t> nextViewHint_; // view block -> offset to try next
+    std::map<int32_t, int32_t> nextViewHint_;                 // view block -> offset to try next
+    std::map<int32_t, std::vector<int32_t>> pendingDestroys_; // object id -> its view ids
+    // State streams, by view id: what this client last sent of the views it controls, and the
+    // whole state it knows of the views others stream to it.
+    StateDeltas sentStates_;
+    std::unordered_map<int32_t, Value::Array> knownStates_;
 };
 
 } // namespace brix::net

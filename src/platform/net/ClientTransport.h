@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <span>
+#include <string>
 #include <vector>
 
 namespace brix::net {
@@ -35,6 +36,11 @@ public:
     virtual bool receive(std::vector<uint8_t>& out) = 0;
     // Called by the client with its clock each time it services the link.
     virtual void service(double /*now*/) {}
+    // The region the next open() reaches; what keeps it from being reached (a region with no
+    // server), or nothing. A transport that serves every region ignores it.
+    virtual std::string selectRegion(Region /*region*/) { return {}; }
+    // Why the last session ended, when the other side or the transport said so; empty otherwise.
+    virtual std::string closeReason() const { return {}; }
 };
 
 } // namespace brix::net

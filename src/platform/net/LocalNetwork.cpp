@@ -22,7 +22,8 @@ void LocalNetworkCore::stamp(LocalLinkState::Packet& p, uint64_t baseStep) {
     p.seq = seq++;
 }
 
-LocalNetwork::LocalNetwork(LocalNetworkOptions options) : core_(std::make_shared<LocalNetworkCore>()) {
+LocalNetwork::LocalNetwork(LocalNetworkOptions options)
+    : core_(std::make_shared<LocalNetworkCore>()), server_(*this, options.limits) {
     core_->options = options;
     core_->rng = options.seed;
 }

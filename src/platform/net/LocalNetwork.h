@@ -27,6 +27,7 @@ struct LocalNetworkOptions {
     double unreliableDropRate = 0; // share of unreliable messages lost, 0..1
     int reorderSteps = 0;          // unreliable messages are held back 0..reorderSteps extra steps at random
     uint64_t seed = 1;
+    RoomServerLimits limits = RoomServerLimits::inProcess();
 };
 
 struct LocalNetworkStats {
@@ -80,7 +81,7 @@ private:
     std::map<ConnectionId, std::shared_ptr<LocalLinkState>> byConnection_;
     uint32_t nextLinkId_ = 1;
     ConnectionId nextConnection_ = 1;
-    RoomServer server_{*this};
+    RoomServer server_;
 };
 
 } // namespace brix::net

@@ -1,8 +1,13 @@
 #include "platform/net/MessageCodec.h"
 
+#include "platform/net/StateCodec.h"
 #include "platform/net/WireReader.h"
 #include "platform/net/WireWriter.h"
 
+#include <bit>
+#include <climits>
+#include <cmath>
+#include <cstdint>
 #include <type_traits>
 
 namespace brix::net {
@@ -44,6 +49,31 @@ struct Out {
         for (const T& x : v) {
             if (!w.ok()) return;
             each(const_cast<T&>(x));
+        }
+    }
+    void var32(const uint32_t& v) { w.varint(v); }
+    void vari32(const int32_t& v) { w.svarint(v); }
+    // Network time to the millisecond.
+    void millis(const double& t) {
+        w.varint(t > 0 && std::isfinite(t) ? uint64_t(std::llround(t * 1000.0)) : 0);
+    }
+    void stateEntry(const StateEntry& e) {
+        w.svarint(e.viewId);
+        w.u8(e.count);
+        if (e.count == 0) {
+            w.count(e.state.size());
+        } else if (e.count > kMaxStateValues || (e.count < 64 && (e.mask >> e.count) != 0) ||
+                   size_t(std::popcount(e.mask)) != e.state.size()) {
+            w.fail("state change whose mask does not match its values");
+            return;
+        } else {
+            w.varint(e.mask);
+        }
+        for (const Value& v : e.state) {
+            if (!w.ok()) return;
+            if (v.type() == ValueType::Object)
+                w.fail("object handles are local to one client and cannot be sent");
+            writeStateValue(w, v);
         }
     }
 };
@@ -88,6 +118,38 @@ struct In {
         for (size_t i = 0; i < n && r.ok(); ++i)
             each(v.emplace_back());
     }
+    void var32(uint32_t& v) {
+        uint64_t x = r.varint();
+        if (x > UINT32_MAX) r.fail("number out of range");
+        v = uint32_t(x);
+    }
+    void vari32(int32_t& v) {
+        int64_t x = r.svarint();
+        if (x > INT32_MAX || x < INT32_MIN) r.fail("number out of range");
+        v = int32_t(x);
+    }
+    void millis(double& t) { t = double(r.varint()) / 1000.0; }
+    void stateEntry(StateEntry& e) {
+        int64_t view = r.svarint();
+        if (view > INT32_MAX || view < INT32_MIN) r.fail("view id out of range");
+        e.viewId = int32_t(view);
+        e.count = r.u8();
+        size_t n = 0;
+        if (e.count == 0) {
+            n = r.count(1);
+        } else {
+            e.mask = r.varint();
+            if (e.count > kMaxStateValues || (e.count < 64 && (e.mask >> e.count) != 0))
+                r.fail("state change whose mask does not match its values");
+            n = size_t(std::popcount(e.mask));
+            if (n > r.remaining()) r.fail("truncated message");
+        }
+        e.state.clear();
+        e.state.reserve(r.ok() ? n : 0);
+        for (size_t i = 0; i < n && r.ok(); ++i)
+            e.state.push_back(readStateValue(r));
+        if (!r.ok()) e.state.clear();
+    }
 };
 
 // ---- client messages ----
@@ -96,7 +158,7 @@ template <class IO> void fields(IO& io, const Hello& cm) {
     io.u16(m.protocol);
     io.str(m.gameVersion, kMaxGameVersionBytes);
     io.u8(m.region);
-    io.str(m.userId, kMaxUserIdBytes);
+    io.str(m.sessionToken, kMaxSessionTokenBytes);
 }
 template <class IO> void fields(IO&, const Goodbye&) {}
 template <class IO> void fields(IO& io, const Ping& cm) {
@@ -169,16 +231,14 @@ template <class IO> void fields(IO& io, const Rpc& cm) {
     io.en(m.target, kRpcTargetCount);
     io.i32(m.targetActor);
     io.values(m.args);
+    io.b(m.replaces);
 }
 template <class IO> void stateEntries(IO& io, std::vector<StateEntry>& entries) {
-    io.list(entries, 6, [&](StateEntry& e) {
-        io.i32(e.viewId);
-        io.values(e.state);
-    });
+    io.list(entries, 3, [&](StateEntry& e) { io.stateEntry(e); });
 }
 template <class IO> void fields(IO& io, const StateStream& cm) {
     auto& m = const_cast<StateStream&>(cm);
-    io.u32(m.sequence);
+    io.var32(m.sequence);
     stateEntries(io, m.entries);
 }
 
@@ -187,6 +247,7 @@ template <class IO> void fields(IO& io, const Welcome& cm) {
     auto& m = const_cast<Welcome&>(cm);
     io.u32(m.connectionId);
     io.str(m.userId, kMaxUserIdBytes);
+    io.str(m.sessionToken, kMaxSessionTokenBytes);
     io.f64(m.serverTime);
 }
 template <class IO> void fields(IO& io, const ErrorReply& cm) {
@@ -321,9 +382,9 @@ template <class IO> void fields(IO& io, const RpcCall& m) {
 template <class IO>
 void stateRelayFields(IO& io, const int32_t& sender, const double& ts, const uint32_t& seq,
                       const std::vector<StateEntry>& entries) {
-    io.i32(const_cast<int32_t&>(sender));
-    io.f64(const_cast<double&>(ts));
-    io.u32(const_cast<uint32_t&>(seq));
+    io.vari32(const_cast<int32_t&>(sender));
+    io.millis(const_cast<double&>(ts));
+    io.var32(const_cast<uint32_t&>(seq));
     stateEntries(io, const_cast<std::vector<StateEntry>&>(entries));
 }
 template <class IO> void fields(IO& io, const StateRelay& m) {

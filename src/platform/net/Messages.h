@@ -64,7 +64,9 @@ struct Hello {
     uint16_t protocol = kProtocolVersion;
     std::string gameVersion;
     uint8_t region = 0;
-    std::string userId; // empty: the server assigns one
+    // The token an earlier Welcome gave: the session's identity (its user id, and with it any slot
+    // kept for a rejoin) goes on. Empty or unknown: a new identity.
+    std::string sessionToken;
 };
 struct Goodbye {};
 struct Ping {
@@ -132,12 +134,21 @@ struct Rpc {
     RpcTarget target = RpcTarget::All;
     int32_t targetActor = 0; // for RpcTarget::Player
     Value::Array args;
+    // Buffered calls only: this call sets a state that earlier calls of the same method on the same
+    // view set before, so the room keeps only the newest.
+    bool replaces = false;
 };
+// One view's state in a stream. A whole state (count 0) carries every value; a change carries
+// only the values that `mask` names (bit i: value i of the view's `count` values), the receiver
+// keeping the others from earlier states.
 struct StateEntry {
     int32_t viewId = 0;
     Value::Array state;
+    uint8_t count = 0;
+    uint64_t mask = 0;
     bool operator==(const StateEntry&) const = default;
 };
+inline constexpr size_t kMaxStateValues = 64; // values of one view's state that a change can name
 struct StateStream {
     uint32_t sequence = 0;
     std::vector<StateEntry> entries;
@@ -151,7 +162,8 @@ using ClientMessage =
 
 struct Welcome {
     ConnectionId connectionId = 0;
-    std::string userId;
+    std::string userId;       // issued by the server, never chosen by the client
+    std::string sessionToken; // secret: proves the identity on a later Hello
     double serverTime = 0;
 };
 struct ErrorReply {

@@ -1,5 +1,6 @@
 #include "platform/net/NetBinding.h"
 
+#include "platform/net/NetCallbacks.h"
 #include "platform/net/NetworkView.h"
 
 namespace brix {
@@ -163,14 +164,8 @@ void NetBinding::applyState(int32_t viewId, const Value::Array& state, const Rpc
 }
 
 namespace {
-Value keysValue(const std::vector<std::string>& keys) {
-    Value::Array a;
-    for (const auto& k : keys)
-        a.emplace_back(k);
-    return Value(std::move(a));
-}
-Value failure(const NetEvent& e) {
-    return Value(Value::Array{Value(static_cast<int32_t>(e.code)), Value(e.reason)});
+RequestFailure failure(const NetEvent& e) {
+    return RequestFailure{e.code, e.reason};
 }
 } // namespace
 
@@ -195,10 +190,10 @@ void NetBinding::onEvent(const NetEvent& e) {
         engine_.broadcastAll("OnJoinedRoom");
         break;
     case NetEventKind::CreateRoomFailed:
-        engine_.broadcastAll("OnCreateRoomFailed", failure(e));
+        engine_.broadcastAll("OnCreateRoomFailed", failure(e).toMessage());
         break;
     case NetEventKind::JoinRoomFailed:
-        engine_.broadcastAll("OnJoinRoomFailed", failure(e));
+        engine_.broadcastAll("OnJoinRoomFailed", failure(e).toMessage());
         break;
     case NetEventKind::LeftRoom:
         engine_.broadcastAll("OnLeftRoom");
@@ -213,30 +208,22 @@ void NetBinding::onEvent(const NetEvent& e) {
         engine_.broadcastAll("OnMasterClientSwitched", Value(e.player));
         break;
     case NetEventKind::RoomPropertiesChanged:
-        engine_.broadcastAll("OnRoomPropertiesUpdate", keysValue(e.keys));
+        engine_.broadcastAll("OnRoomPropertiesUpdate", PropertiesUpdate{PlayerRef{}, e.keys}.toMessage());
         break;
-    case NetEventKind::PlayerPropertiesChanged: {
-        Value::Array a{Value(e.player)};
-        for (const auto& k : e.keys)
-            a.emplace_back(k);
-        engine_.broadcastAll("OnPlayerPropertiesUpdate", Value(std::move(a)));
+    case NetEventKind::PlayerPropertiesChanged:
+        engine_.broadcastAll("OnPlayerPropertiesUpdate", PropertiesUpdate{e.player, e.keys}.toMessage());
         break;
-    }
-    case NetEventKind::PropertyChangeFailed: {
+    case NetEventKind::PropertyChangeFailed:
         engine_.log().error("Property change refused: " + e.reason);
-        // The keys tell a refused compare-and-set which write to send again.
-        Value::Array a{Value(e.player), Value(static_cast<int32_t>(e.code)), Value(e.reason)};
-        for (const auto& k : e.keys)
-            a.emplace_back(k);
-        engine_.broadcastAll("OnPropertyChangeFailed", Value(std::move(a)));
+        engine_.broadcastAll("OnPropertyChangeFailed",
+                             PropertyChangeFailure{e.player, e.code, e.reason, e.keys}.toMessage());
         break;
-    }
     case NetEventKind::PlayerNicknameChanged:
         engine_.broadcastAll("OnPlayerNicknameChanged", Value(e.player));
         break;
     case NetEventKind::RequestRefused:
         engine_.log().error("Room service refused a request: " + e.reason);
-        engine_.broadcastAll("OnRequestRefused", failure(e));
+        engine_.broadcastAll("OnRequestRefused", failure(e).toMessage());
         break;
     case NetEventKind::Disconnected:
         engine_.broadcastAll("OnDisconnected", Value(static_cast<int32_t>(e.cause)));

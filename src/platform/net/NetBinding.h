@@ -4,13 +4,15 @@
 // NetworkView components numbered, remote calls reach the named method on the receiving copy's
 // components (through each type's remote-call registry, which checks the argument types), and
 // the observed components' stream hooks write state on the controller and read it elsewhere.
-// The service's callbacks reach the scene as named messages to every active object:
+// The service's callbacks reach the scene as named messages to every active object, with the
+// records of NetCallbacks.h as their arguments:
 //   OnConnectedToMaster, OnJoinedLobby, OnLeftLobby, OnRoomListUpdate, OnCreatedRoom,
-//   OnJoinedRoom, OnCreateRoomFailed [code, reason], OnJoinRoomFailed [code, reason],
+//   OnJoinedRoom, OnCreateRoomFailed (RequestFailure), OnJoinRoomFailed (RequestFailure),
 //   OnLeftRoom, OnPlayerEnteredRoom (player), OnPlayerLeftRoom (player),
-//   OnMasterClientSwitched (player), OnRoomPropertiesUpdate [keys],
-//   OnPlayerPropertiesUpdate [player, keys...], OnPropertyChangeFailed [player, code, reason, keys...],
-//   OnRequestRefused [code, reason], OnDisconnected (cause as int32).
+//   OnMasterClientSwitched (player), OnRoomPropertiesUpdate (PropertiesUpdate),
+//   OnPlayerPropertiesUpdate (PropertiesUpdate), OnPropertyChangeFailed (PropertyChangeFailure),
+//   OnRequestRefused (RequestFailure), OnPlayerNicknameChanged (player), OnDisconnected (cause as
+//   int32).
 #pragma once
 
 #include "platform/core/Engine.h"

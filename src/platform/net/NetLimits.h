@@ -8,7 +8,7 @@
 
 namespace brix::net {
 
-inline constexpr uint16_t kProtocolVersion = 1;
+inline constexpr uint16_t kProtocolVersion = 3;
 
 // Wire limits.
 inline constexpr size_t kMaxMessageBytes = size_t{1} << 20; // any single message
@@ -20,6 +20,8 @@ inline constexpr int kMaxArrayDepth = 8;                    // nested arrays ins
 inline constexpr size_t kMaxRoomNameBytes = 100;
 inline constexpr size_t kMaxNicknameBytes = 64;
 inline constexpr size_t kMaxUserIdBytes = 64;
+inline constexpr size_t kSessionTokenRandomBytes = 16; // 128 bits, sent as 32 hex digits
+inline constexpr size_t kMaxSessionTokenBytes = 2 * kSessionTokenRandomBytes;
 inline constexpr size_t kMaxPasswordBytes = 64;
 inline constexpr size_t kMaxGameVersionBytes = 32;
 inline constexpr size_t kMaxKeyBytes = 64;       // property keys and lobby-visible keys
@@ -34,11 +36,19 @@ inline constexpr size_t kMaxRoomPropertyBytes = 64 * 1024; // encoded size of th
 inline constexpr size_t kMaxPlayerPropertyKeys = 64;
 inline constexpr size_t kMaxPlayerPropertyBytes = 4 * 1024; // encoded size of one player's table
 inline constexpr size_t kMaxLobbyKeys = 32;
-inline constexpr size_t kMaxRoomViews = 4096; // live view ids in one room
 inline constexpr size_t kMaxViewsPerSpawn = 16;
-inline constexpr size_t kMaxBufferedEntries = 16384; // buffered calls and spawns of one room
-inline constexpr size_t kMaxBufferedBytes = 16u << 20;
 inline constexpr float kMaxRejoinSeconds = 3600.0f;
+
+// What the replay log of a room may hold. Calls and spawns have separate budgets, and each member
+// has its own share of both, so no member's traffic can keep another member's body, or the master's
+// room objects, from being spawned. The room's total for calls is a multiple of a member's share.
+inline constexpr size_t kMaxBufferedCallsPerMember = 2048;
+inline constexpr size_t kMaxBufferedCallBytesPerMember = 64 * 1024;
+inline constexpr size_t kMaxBufferedCalls = 16384; // of one room, whoever sent them
+inline constexpr size_t kMaxBufferedCallBytes = 2u << 20;
+inline constexpr size_t kMaxViewsPerMember = 64; // live views of one member's own objects
+inline constexpr size_t kMaxSpawnBytesPerMember = 16 * 1024;
+inline constexpr size_t kMaxRoomSpawnBytes = 1u << 20; // room-owned objects, spawned by the master
 
 // View ids: each actor owns the block [actor * kViewIdsPerActor + 1, actor * kViewIdsPerActor + 999];
 // block 0 belongs to the room: 1..kSceneViewIds are the fixed ids of views placed in scenes, the
@@ -46,11 +56,16 @@ inline constexpr float kMaxRejoinSeconds = 3600.0f;
 inline constexpr int32_t kViewIdsPerActor = 1000;
 inline constexpr int32_t kSceneViewIds = 99;
 inline constexpr int32_t kMaxActor = 2'000'000; // keeps every view id inside int32
+// Every member's share plus the room's own block.
+inline constexpr size_t kMaxRoomViews =
+    size_t(kMaxRoomSlots) * kMaxViewsPerMember + size_t(kViewIdsPerActor - 1 - kSceneViewIds);
 
 inline constexpr int32_t viewBlockOf(int32_t viewId) {
     return viewId / kViewIdsPerActor;
 }
-inline constexpr bool isSceneViewId(int32_t viewId) { return viewId > 0 && viewId <= kSceneViewIds; }
+inline constexpr bool isSceneViewId(int32_t viewId) {
+    return viewId > 0 && viewId <= kSceneViewIds;
+}
 inline constexpr bool isValidViewId(int32_t viewId) {
     return viewId > 0 && viewId % kViewIdsPerActor != 0 && viewBlockOf(viewId) <= kMaxActor;
 }

@@ -127,4 +127,11 @@ const char* disconnectCauseName(DisconnectCause c) {
     return "?";
 }
 
+std::string printable(std::string_view s) {
+    std::string out(s.substr(0, 100));
+    for (char& ch : out)
+        if (static_cast<unsigned char>(ch) < 0x20 || ch == 0x7F) ch = '?';
+    return out;
+}
+
 } // namespace brix::net

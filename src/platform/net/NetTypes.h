@@ -95,4 +95,7 @@ enum class DisconnectCause : uint8_t {
 };
 const char* disconnectCauseName(DisconnectCause c);
 
+// Outside text made safe for a log line: control characters become '?', and it is cut to 100 bytes.
+std::string printable(std::string_view s);
+
 } // namespace brix::net

@@ -105,7 +105,12 @@ bool RoomClient::connectToRegion(Region region, std::string_view gameVersion) {
         return fail(std::string("cannot connect while ") + clientStateName(state_));
     if (!online_) return fail("no transport to connect with");
     if (gameVersion.size() > kMaxGameVersionBytes) return fail("game version longer than 32 bytes");
+    if (std::string problem = online_->selectRegion(region); !problem.empty()) {
+        connectProblem_ = problem;
+        return fail(problem);
+    }
     if (!online_->open()) return fail("the previous session is still closing");
+    connectProblem_.clear();
     region_ = region;
     gameVersion_ = std::string(gameVersion);
     connectionId_ = 0;
@@ -116,7 +121,7 @@ bool RoomClient::connectToRegion(Region region, std::string_view gameVersion) {
     linkDownQueued_ = false;
     state_ = ClientState::ConnectingToMaster;
     helloSentAt_ = now_;
-    return sendMessage(Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region), settings_.userId});
+    return sendMessage(Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region), sessionToken_});
 }
 
 void RoomClient::disconnect() {
@@ -147,7 +152,7 @@ bool RoomClient::setOfflineMode(bool offline) {
         state_ = ClientState::ConnectingToMaster;
         helloSentAt_ = now_;
         return sendMessage(
-            Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region_), settings_.userId});
+            Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region_), std::string()});
     }
     if (!offline_) return true;
     if (state_ != ClientState::Disconnected) endSessionNow(DisconnectCause::ClientDisconnect);
@@ -241,6 +246,8 @@ void RoomClient::onLinkDown(DisconnectCause cause) {
     if (hadRoom) emit(NetEvent{NetEventKind::LeftRoom});
     NetEvent e{NetEventKind::Disconnected};
     e.cause = cause;
+    if (ClientTransport* l = link()) e.reason = l->closeReason();
+    if (!e.reason.empty()) lastError_ = e.reason;
     emit(e);
 }
 
@@ -286,7 +293,12 @@ void RoomClient::handle(const ServerMessage& msg, double receivedAt) {
     if (const auto* m = std::get_if<Welcome>(&msg)) {
         if (state_ != ClientState::ConnectingToMaster) return;
         connectionId_ = m->connectionId;
-        if (settings_.userId.empty()) settings_.userId = m->userId;
+        if (!offline_) {
+            userId_ = m->userId;
+            sessionToken_ = m->sessionToken;
+        } else if (userId_.empty()) {
+            userId_ = m->userId;
+        }
         timeSample(helloSentAt_, m->serverTime, receivedAt);
         nextPingAt_ = now_ + settings_.pingInterval;
         backToMaster();

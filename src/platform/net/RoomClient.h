@@ -28,6 +28,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -63,7 +64,6 @@ const char* clientStateName(ClientState s);
 
 struct ClientSettings {
     Region region = Region::Eu; // the region connect() uses
-    std::string userId;         // empty: the server assigns one, which is then kept for reconnections
     bool autoJoinLobby = true;  // join the lobby whenever the client is back on the master server (online)
     double sendRate = 10;       // state streams per second
     double pingInterval = 1.0;  // seconds between round-trip measurements
@@ -102,9 +102,14 @@ public:
     ConnectionState connectionState() const;
     ClientState state() const { return state_; }
     bool isConnected() const { return connectionState() == ConnectionState::Connected; }
+    // What kept the last connection attempt from starting (a region without a server); empty once
+    // an attempt starts.
+    const std::string& connectProblem() const { return connectProblem_; }
     Region region() const { return region_; }
     const std::string& gameVersion() const { return gameVersion_; }
-    const std::string& userId() const { return settings_.userId; }
+    // Issued by the server with a secret session token; a reconnection presents the token and
+    // keeps the identity (and a slot the room keeps for a rejoin).
+    const std::string& userId() const { return userId_; }
     // Offline mode: ends an online session, then "connects" to a private server at once (the
     // ConnectedToMaster event follows at the next dispatch). Turning it off ends the offline session.
     bool setOfflineMode(bool offline);
@@ -125,6 +130,7 @@ public:
     bool leaveRoom(bool becomeInactive = false);
     bool inRoom() const { return state_ == ClientState::Joined && room_ != nullptr; }
     const ClientRoom* room() const { return inRoom() ? room_.get() : nullptr; }
+    // The master client alone opens, closes, hides and resizes the room.
     bool setRoomOpen(bool open);
     bool setRoomVisible(bool visible);
     bool setMaxPlayers(int maxPlayers);
@@ -139,8 +145,9 @@ public:
     // Only the current master may hand over, and only to an active member.
     bool setMasterClient(PlayerRef player);
     const RoomMember* player(PlayerRef p) const;
-    // The local player's table (also before joining: it is sent with the join request).
-    const PropertyTable& localPlayerProperties() const { return localProps_; }
+    // The local player's table (also before joining: it is sent with the join request). In a room
+    // it is the member's own table, read in place.
+    const PropertyTable& localPlayerProperties() const;
 
     // ---- properties (a Null value removes a key) ----
     bool setRoomProperties(const PropertyTable& props, std::optional<PropertyTable> expected = std::nullopt);
@@ -164,6 +171,9 @@ public:
     // ---- remote calls ----
     bool rpc(int32_t viewId, std::string_view method, RpcTarget target, Value::Array args = {});
     bool rpc(int32_t viewId, std::string_view method, PlayerRef target, Value::Array args = {});
+    // Methods whose buffered calls each set the whole of some state: the room then keeps only the
+    // newest buffered call of such a method on a view, and a late joiner gets just that one.
+    void setReplacingMethods(std::vector<std::string> methods);
 
     // ---- state streams ----
     void setSendRate(double perSecond);
@@ -235,6 +245,8 @@ private:
     Region region_ = Region::Eu;
     std::string gameVersion_;
     ConnectionId connectionId_ = 0;
+    std::string userId_;
+    std::string sessionToken_; // of the online service; the offline one issues its own each time
     std::string nickname_;
     PropertyTable localProps_;
     std::vector<RoomInfo> roomList_;
@@ -261,10 +273,13 @@ private:
     uint64_t streamTicks_ = 0;
     double nextStreamAt_ = 0;
     uint32_t streamSeq_ = 0;
+    bool wholeStatesNext_ = false; // someone entered: every stream sends its whole state once
     std::map<int32_t, uint32_t> lastSeqFrom_;
+    std::set<std::string, std::less<>> replacing_;
     uint32_t nextRequestId_ = 1;
 
     std::string lastError_;
+    std::string connectProblem_;
     uint64_t protocolErrors_ = 0;
 };
 

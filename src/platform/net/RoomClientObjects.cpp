@@ -52,7 +52,9 @@ bool RoomClient::destroy(int32_t viewId) {
     if (room_->controllerOf(*o) != room_->local_) return fail("this client does not control the object");
     int32_t id = o->viewIds.front();
     if (!sendMessage(Destroy{id})) return false;
-    room_->removeObject(id);
+    // Gone here at once; should the server refuse (the control passed on meanwhile), it sends the
+    // object again.
+    room_->destroyLocally(id);
     if (host_) host_->destroyObject(id);
     return true;
 }
@@ -78,7 +80,8 @@ bool RoomClient::rpc(int32_t viewId, std::string_view method, RpcTarget target, 
     if (!isValidViewId(viewId)) return fail("invalid view id " + std::to_string(viewId));
     bool toSelfOnly = target == RpcTarget::MasterClient && isMasterClient();
     bool runHere = toSelfOnly || target == RpcTarget::All || target == RpcTarget::AllBuffered;
-    Rpc m{viewId, std::string(method), target, 0, std::move(args)};
+    Rpc m{viewId, std::string(method), target,
+          0,      std::move(args),     isBuffered(target) && replacing_.count(method)};
     if (toSelfOnly) {
         std::string error;
         if (!encodeMessage(ClientMessage(m), tx_, &error)) return fail("cannot encode the call: " + error);
@@ -104,6 +107,10 @@ bool RoomClient::rpc(int32_t viewId, std::string_view method, PlayerRef target, 
         return true;
     }
     return sendMessage(m);
+}
+
+void RoomClient::setReplacingMethods(std::vector<std::string> methods) {
+    replacing_ = std::set<std::string, std::less<>>(methods.begin(), methods.end());
 }
 
 void RoomClient::setSendRate(double perSecond) {
@@ -132,9 +139,13 @@ void RoomClient::streamState() {
     StateStream msg;
     for (int32_t v : views) {
         Value::Array state;
-        if (host_->collectState(v, state)) msg.entries.push_back(StateEntry{v, std::move(state)});
+        bool collected = host_->collectState(v, state);
         if (!inRoom()) return; // the host left the room while collecting
+        if (collected)
+            msg.entries.push_back(
+                room_->sentStates_.entry(v, std::move(state), streamSeq_ + 1, wholeStatesNext_));
     }
+    wholeStatesNext_ = false;
     if (msg.entries.empty()) return;
     msg.sequence = ++streamSeq_;
     sendMessage(msg, Delivery::Unreliable);
@@ -157,8 +168,23 @@ void RoomClient::onStateRelay(const StateRelay& m) {
     lastSeqFrom_[m.sender] = m.sequence;
     if (!host_) return;
     RpcInfo info{PlayerRef{m.sender}, m.timestamp};
-    for (const StateEntry& e : m.entries)
-        host_->applyState(e.viewId, e.state, info);
+    for (const StateEntry& e : m.entries) {
+        Value::Array* known = nullptr;
+        if (e.count == 0) {
+            known = &(room_->knownStates_[e.viewId] = e.state);
+        } else {
+            // A change applies on top of a whole state; before the first one arrives there is
+            // nothing to apply it to.
+            auto it = room_->knownStates_.find(e.viewId);
+            if (it == room_->knownStates_.end() || it->second.size() != e.count) continue;
+            known = &it->second;
+            size_t j = 0;
+            for (size_t i = 0; i < e.count; ++i)
+                if (e.mask >> i & 1) (*known)[i] = e.state[j++];
+        }
+        host_->applyState(e.viewId, *known, info);
+        if (!inRoom()) return; // the host left the room while applying
+    }
 }
 
 void RoomClient::onError(const ErrorReply& m) {
@@ -171,6 +197,7 @@ void RoomClient::onError(const ErrorReply& m) {
             if (host_) host_->destroyObject(m.subject);
         }
     }
+    if (request == ClientKind::Destroy && room_) room_->settleDestroy(m.subject);
     if (request == ClientKind::JoinLobby && state_ == ClientState::JoiningLobby)
         state_ = ClientState::ConnectedToMaster;
     NetEvent e{NetEventKind::RequestRefused};

@@ -99,19 +99,25 @@ bool RoomClient::leaveRoom(bool becomeInactive) {
 }
 
 bool RoomClient::setRoomOpen(bool open) {
-    if (!inRoom()) return fail("not in a room");
+    if (!isMasterClient()) return fail("only the master client can open or close the room");
     return sendMessage(SetRoomFlags{SetRoomFlags::Open, open, true, 0});
 }
 
 bool RoomClient::setRoomVisible(bool visible) {
-    if (!inRoom()) return fail("not in a room");
+    if (!isMasterClient()) return fail("only the master client can show or hide the room");
     return sendMessage(SetRoomFlags{SetRoomFlags::Visible, true, visible, 0});
 }
 
 bool RoomClient::setMaxPlayers(int maxPlayers) {
-    if (!inRoom()) return fail("not in a room");
+    if (!isMasterClient()) return fail("only the master client can change the room's size");
     if (maxPlayers < 0 || maxPlayers > kMaxRoomSlots) return fail("max players out of range");
     return sendMessage(SetRoomFlags{SetRoomFlags::MaxPlayers, true, true, maxPlayers});
+}
+
+const PropertyTable& RoomClient::localPlayerProperties() const {
+    if (room_)
+        if (const RoomMember* me = room_->member(room_->local_)) return me->properties;
+    return localProps_;
 }
 
 PlayerRef RoomClient::localPlayer() const {
@@ -196,9 +202,7 @@ bool RoomClient::setPlayerProperties(PlayerRef player, const PropertyTable& prop
                                    expected.value_or(PropertyTable{})}))
         return false;
     if (!conditional) {
-        RoomMember* me = room_->memberMutable(player.actor);
-        applyLocal(me->properties, props);
-        localProps_ = me->properties;
+        applyLocal(room_->memberMutable(player.actor)->properties, props);
     }
     return true;
 }
@@ -221,7 +225,6 @@ void RoomClient::enterRoom(const RoomJoined& m) {
     room->master_ = PlayerRef{m.masterActor};
     room->local_ = PlayerRef{m.localActor};
     room->reserved_.insert(m.usedViewIds.begin(), m.usedViewIds.end());
-    if (const RoomMember* me = room->member(room->local_)) localProps_ = me->properties;
     room_ = std::move(room);
     state_ = ClientState::Joined;
     streamStart_ = now_;
@@ -238,6 +241,8 @@ void RoomClient::teardownRoom() {
     if (!room_) return;
     // Detach first: a host reacting to the destruction must not see the room any more.
     std::unique_ptr<ClientRoom> room = std::move(room_);
+    // The table the member had goes with the next join request.
+    if (const RoomMember* me = room->member(room->local_)) localProps_ = me->properties;
     if (host_)
         for (auto it = room->objects_.rbegin(); it != room->objects_.rend(); ++it)
             host_->destroyObject(it->first);
@@ -275,7 +280,6 @@ void RoomClient::onPropertiesChanged(const PropertiesChanged& m) {
         RoomMember* member = room_->memberMutable(m.actor);
         if (!member) return;
         applyLocal(member->properties, m.properties);
-        if (member->isLocal) localProps_ = member->properties;
     }
     emit(e);
 }
@@ -290,7 +294,6 @@ void RoomClient::onPropertiesRefused(const PropertiesRefused& m) {
     }
     // The server's values win: the local copy ends equal to them.
     if (table) applyLocal(*table, m.current);
-    if (member && member->isLocal) localProps_ = member->properties;
     NetEvent e{NetEventKind::PropertyChangeFailed};
     e.player = PlayerRef{m.actor};
     e.keys = keysOf(m.current);
@@ -312,6 +315,7 @@ void RoomClient::handleInRoom(const ServerMessage& msg) {
                                        [](const RoomMember& r, int32_t a) { return r.player.actor < a; });
             room.members_.insert(at, std::move(updated));
         }
+        wholeStatesNext_ = true;
         NetEvent e{NetEventKind::PlayerEntered};
         e.player = PlayerRef{mi.actor};
         e.rejoined = m->rejoined;
@@ -350,6 +354,7 @@ void RoomClient::handleInRoom(const ServerMessage& msg) {
     } else if (const auto* m = std::get_if<Destroyed>(&msg)) {
         bool known = room.objects_.count(m->viewId) != 0;
         room.removeObject(m->viewId);
+        room.settleDestroy(m->viewId);
         if (known && host_) host_->destroyObject(m->viewId);
     } else if (const auto* m = std::get_if<RpcCall>(&msg)) {
         if (host_)

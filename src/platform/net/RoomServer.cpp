@@ -4,8 +4,10 @@
 
 #include "platform/net/MessageCodec.h"
 #include "platform/net/NetLimits.h"
+#include "platform/net/SecureRandom.h"
 #include "platform/net/ServerOutput.h"
 
+#include <algorithm>
 #include <sstream>
 
 namespace brix::net {
@@ -14,27 +16,116 @@ void RoomServer::connectionOpened(ConnectionId id) {
     Conn& c = conns_[id];
     c = Conn{};
     c.id = id;
+    c.refilledAt = now_;
+    c.messageTokens = limits_.messageBurst;
+    c.byteTokens = limits_.byteBurst;
+    c.lobbyTokens = limits_.lobbyRequestBurst;
+}
+
+bool RoomServer::listed(const ServerRoom& room) {
+    return room.visible && room.open && !room.full();
+}
+
+std::string RoomServer::who(const Conn& c) const {
+    return "connection " + std::to_string(c.id) + (c.userId.empty() ? std::string() : " (" + c.userId + ")");
+}
+
+void RoomServer::kick(Conn& c, ClientKind request, std::string reason) {
+    logLine(who(c) + " closed: " + reason);
+    refuse(c, request, ErrorCode::LimitExceeded, std::move(reason));
+    ++stats_.kicked;
+    c.kicked = true;
+    // Out of its room and the lobby now, so nobody waits on a connection that is on its way out.
+    departRoom(c, false);
+    leaveLobby(c);
+    out_.close(c.id);
+}
+
+bool RoomServer::withinRates(Conn& c, ClientKind kind, size_t bytes) {
+    double dt = std::max(0.0, now_ - c.refilledAt);
+    c.refilledAt = now_;
+    c.messageTokens = std::min(limits_.messageBurst, c.messageTokens + dt * limits_.messagesPerSecond);
+    c.byteTokens = std::min(limits_.byteBurst, c.byteTokens + dt * limits_.bytesPerSecond);
+    c.lobbyTokens = std::min(limits_.lobbyRequestBurst, c.lobbyTokens + dt * limits_.lobbyRequestsPerSecond);
+    if (c.messageTokens < 1) {
+        kick(c, kind, "more than " + std::to_string(int(limits_.messagesPerSecond)) + " messages a second");
+        return false;
+    }
+    if (c.byteTokens < double(bytes)) {
+        kick(c, kind, "more than " + std::to_string(int(limits_.bytesPerSecond)) + " bytes a second");
+        return false;
+    }
+    c.messageTokens -= 1;
+    c.byteTokens -= double(bytes);
+    return true;
+}
+
+bool RoomServer::withinLobbyRate(Conn& c, ClientKind request) {
+    if (c.lobbyTokens < 1) {
+        kick(c, request,
+             "more than " + std::to_string(limits_.lobbyRequestsPerSecond) + " lobby requests a second");
+        return false;
+    }
+    c.lobbyTokens -= 1;
+    return true;
+}
+
+bool RoomServer::withinCreateRate(Conn& c) {
+    std::erase_if(c.creates, [&](double t) { return now_ - t >= 60.0; });
+    if (int(c.creates.size()) >= limits_.roomsPerMinute) {
+        kick(c, ClientKind::CreateRoom,
+             "more than " + std::to_string(limits_.roomsPerMinute) + " rooms created a minute");
+        return false;
+    }
+    c.creates.push_back(now_);
+    return true;
 }
 
 void RoomServer::connectionClosed(ConnectionId id, bool lost) {
     auto it = conns_.find(id);
     if (it == conns_.end()) return;
     Conn& c = it->second;
-    if (ServerRoom* room = roomOf(c)) {
-        int32_t actor = c.actor;
-        c.roomId = 0;
-        c.actor = 0;
-        departMember(*room, actor, lost && room->rejoinSeconds > 0);
-    }
+    departRoom(c, lost);
     leaveLobby(c);
+    releaseSession(c);
     conns_.erase(it);
+}
+
+RoomServer::Session* RoomServer::sessionOfUser(const std::string& userId) {
+    auto t = tokenOfUser_.find(userId);
+    if (t == tokenOfUser_.end()) return nullptr;
+    auto s = sessions_.find(t->second);
+    return s == sessions_.end() ? nullptr : &s->second;
+}
+
+void RoomServer::releaseSession(Conn& c) {
+    auto s = sessions_.find(c.token);
+    if (s == sessions_.end() || s->second.live != c.id) return;
+    s->second.live = 0;
+    s->second.idleSince = now_;
+}
+
+void RoomServer::expireSessions() {
+    // An idle token is kept while a room keeps its user's slot, and for a short grace otherwise
+    // (a reconnection after a brief loss keeps its identity).
+    constexpr double kGraceSeconds = 60;
+    for (auto it = sessions_.begin(); it != sessions_.end();) {
+        const Session& s = it->second;
+        if (s.live == 0 && s.keptSlots == 0 && now_ - s.idleSince >= kGraceSeconds) {
+            tokenOfUser_.erase(s.userId);
+            it = sessions_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 }
 
 void RoomServer::receive(ConnectionId id, std::span<const uint8_t> bytes) {
     auto it = conns_.find(id);
-    if (it == conns_.end()) return;
+    if (it == conns_.end() || it->second.kicked) return;
     ++stats_.messagesIn;
     stats_.bytesIn += bytes.size();
+    if (!withinRates(it->second, ClientKind(peekKind(bytes)), bytes.size())) return;
     std::string error;
     if (!decodeClientMessage(bytes, decoded_, error)) {
         ++stats_.decodeErrors;
@@ -47,7 +138,7 @@ void RoomServer::receive(ConnectionId id, std::span<const uint8_t> bytes) {
 
 void RoomServer::handle(ConnectionId id, const ClientMessage& msg) {
     auto it = conns_.find(id);
-    if (it == conns_.end()) return;
+    if (it == conns_.end() || it->second.kicked) return;
     Conn& c = it->second;
     if (!c.greeted && !std::holds_alternative<Hello>(msg)) {
         refuse(c, static_cast<ClientKind>(msg.index() + 1), ErrorCode::ProtocolError, "hello expected first");
@@ -94,24 +185,51 @@ void RoomServer::onHello(Conn& c, const Hello& m) {
         out_.close(c.id);
         return;
     }
+    auto known =
+        m.sessionToken.size() == kMaxSessionTokenBytes ? sessions_.find(m.sessionToken) : sessions_.end();
+    if (known != sessions_.end()) {
+        // The identity goes on here; a connection still holding it (a link that has not timed
+        // out yet) is dropped as lost, so its slot is kept for this one to resume.
+        ConnectionId old = known->second.live;
+        if (old && old != c.id && conns_.count(old)) {
+            connectionClosed(old, true);
+            out_.close(old);
+        }
+        c.token = known->first;
+        c.userId = known->second.userId;
+    } else {
+        do {
+            c.token = secureRandomHex(kSessionTokenRandomBytes);
+        } while (sessions_.count(c.token));
+        do {
+            c.userId = "u" + secureRandomHex(8);
+        } while (tokenOfUser_.count(c.userId));
+        sessions_.emplace(c.token, Session{c.userId, 0, 0, now_});
+        tokenOfUser_.emplace(c.userId, c.token);
+    }
+    sessions_.at(c.token).live = c.id;
     c.greeted = true;
     c.gameVersion = m.gameVersion;
     c.region = m.region;
-    c.userId = m.userId.empty() ? "#" + std::to_string(c.id) : m.userId;
-    sendTo(c.id, Welcome{c.id, c.userId, now_});
+    sendTo(c.id, Welcome{c.id, c.userId, c.token, now_});
 }
 
 void RoomServer::onGoodbye(Conn& c) {
-    if (ServerRoom* room = roomOf(c)) {
-        int32_t actor = c.actor;
-        c.roomId = 0;
-        c.actor = 0;
-        departMember(*room, actor, false);
-    }
+    departRoom(c, false);
     leaveLobby(c);
 }
 
+void RoomServer::departRoom(Conn& c, bool keepSlot) {
+    ServerRoom* room = roomOf(c);
+    if (!room) return;
+    int32_t actor = c.actor;
+    c.roomId = 0;
+    c.actor = 0;
+    departMember(*room, actor, keepSlot && room->rejoinSeconds > 0);
+}
+
 void RoomServer::onJoinLobby(Conn& c) {
+    if (!withinLobbyRate(c, ClientKind::JoinLobby)) return;
     if (c.roomId) {
         refuse(c, ClientKind::JoinLobby, ErrorCode::AlreadyInRoom, "leave the room before joining the lobby");
         return;
@@ -120,10 +238,14 @@ void RoomServer::onJoinLobby(Conn& c) {
     c.inLobby = true;
     p.lobby.insert(c.id);
     sendTo(c.id, JoinedLobby{});
-    sendRoomList(c.id, p, true, nullptr);
+    std::vector<const ServerRoom*> rooms = listedRooms(p);
+    for (const ServerRoom* r : rooms)
+        p.shown.insert(r->name());
+    sendRoomList(c.id, p, true, rooms, {});
 }
 
 void RoomServer::onLeaveLobby(Conn& c) {
+    if (!withinLobbyRate(c, ClientKind::LeaveLobby)) return;
     if (!c.inLobby) {
         refuse(c, ClientKind::LeaveLobby, ErrorCode::InvalidArgument, "not in the lobby");
         return;
@@ -149,8 +271,16 @@ void RoomServer::markDirty(const ServerRoom& room) {
     partitions_[PartitionKey(room.gameVersion(), room.region())].dirty.insert(room.name());
 }
 
-void RoomServer::sendRoomList(ConnectionId to, const Partition& p, bool reset,
-                              const std::set<std::string>* only) {
+std::vector<const ServerRoom*> RoomServer::listedRooms(const Partition& p) const {
+    std::vector<const ServerRoom*> rooms;
+    for (const auto& [name, id] : p.roomsByName)
+        if (listed(*rooms_.at(id))) rooms.push_back(rooms_.at(id).get());
+    return rooms;
+}
+
+void RoomServer::sendRoomList(ConnectionId to, const Partition&, bool reset,
+                              const std::vector<const ServerRoom*>& updated,
+                              const std::vector<std::string>& removed) {
     // Chunks of about 64 KiB keep every message far below the size limit however many rooms there are.
     constexpr size_t kChunkBytes = 64 * 1024;
     constexpr size_t kChunkItems = 1024; // and far below the codec's list limit
@@ -163,25 +293,14 @@ void RoomServer::sendRoomList(ConnectionId to, const Partition& p, bool reset,
         msg = RoomListUpdate{};
         bytes = 0;
     };
-    std::vector<const ServerRoom*> listed;
-    if (only) {
-        for (const std::string& name : *only) {
-            auto it = p.roomsByName.find(name);
-            const ServerRoom* room = it == p.roomsByName.end() ? nullptr : rooms_.at(it->second).get();
-            if (room && room->visible) {
-                listed.push_back(room);
-            } else {
-                msg.removed.push_back(name);
-                bytes += name.size() + 2;
-                flushChunk(false);
-            }
-        }
-    } else {
-        for (const auto& [name, id] : p.roomsByName)
-            if (rooms_.at(id)->visible) listed.push_back(rooms_.at(id).get());
+    for (const std::string& name : removed) {
+        msg.removed.push_back(name);
+        bytes += name.size() + 2;
+        flushChunk(false);
     }
-    std::sort(listed.begin(), listed.end(), [](auto* a, auto* b) { return a->id() < b->id(); });
-    for (const ServerRoom* room : listed) {
+    std::vector<const ServerRoom*> sorted = updated;
+    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->id() < b->id(); });
+    for (const ServerRoom* room : sorted) {
         msg.rooms.push_back(room->info());
         bytes += 32 + room->name().size();
         for (const auto& [k, v] : msg.rooms.back().lobbyProperties)
@@ -192,15 +311,37 @@ void RoomServer::sendRoomList(ConnectionId to, const Partition& p, bool reset,
 }
 
 void RoomServer::flush() {
+    // Removals go out at once; entries that changed wait for the list's next turn.
+    const bool listTurn = now_ >= nextListAt_;
+    if (listTurn) nextListAt_ = now_ + limits_.listInterval;
     for (auto& [key, p] : partitions_) {
         if (p.dirty.empty()) continue;
+        std::vector<std::string> removed;
+        std::vector<const ServerRoom*> updated;
+        for (auto it = p.dirty.begin(); it != p.dirty.end();) {
+            auto r = p.roomsByName.find(*it);
+            const ServerRoom* room = r == p.roomsByName.end() ? nullptr : rooms_.at(r->second).get();
+            if (room && listed(*room)) {
+                if (listTurn) {
+                    updated.push_back(room);
+                    p.shown.insert(*it);
+                    it = p.dirty.erase(it);
+                } else {
+                    ++it;
+                }
+                continue;
+            }
+            if (p.shown.erase(*it)) removed.push_back(*it);
+            it = p.dirty.erase(it);
+        }
+        if (removed.empty() && updated.empty()) continue;
         for (ConnectionId id : p.lobby)
-            sendRoomList(id, p, false, &p.dirty);
-        p.dirty.clear();
+            sendRoomList(id, p, false, updated, removed);
     }
     // Partitions with no room and no lobby member are forgotten.
-    std::erase_if(partitions_,
-                  [](const auto& kv) { return kv.second.roomsByName.empty() && kv.second.lobby.empty(); });
+    std::erase_if(partitions_, [](const auto& kv) {
+        return kv.second.roomsByName.empty() && kv.second.lobby.empty() && kv.second.dirty.empty();
+    });
 }
 
 void RoomServer::sendBytes(ConnectionId to, std::span<const uint8_t> bytes, Delivery d) {
@@ -219,6 +360,8 @@ void RoomServer::refuse(const Conn& c, ClientKind request, ErrorCode code, std::
                         int32_t subject) {
     ++stats_.refusals;
     if (reason.size() > kMaxReasonBytes) reason.resize(kMaxReasonBytes);
+    logLine("refused request " + std::to_string(int(request)) + " of " + who(c) + ": " + errorCodeName(code) +
+            ": " + printable(reason));
     sendTo(c.id, ErrorReply{code, static_cast<uint8_t>(request), subject, std::move(reason)});
 }
 
@@ -246,6 +389,22 @@ std::vector<std::string> RoomServer::checkInvariants() const {
                                    "' and its connection disagree");
         }
     }
+    std::unordered_map<std::string, int> kept;
+    for (const auto& [id, room] : rooms_)
+        for (const ServerMember& m : room->members())
+            if (m.inactive) ++kept[m.userId];
+    for (const auto& [token, s] : sessions_) {
+        auto k = kept.find(s.userId);
+        if (s.keptSlots != (k == kept.end() ? 0 : k->second))
+            problems.push_back("session of " + s.userId + " counts its kept slots wrong");
+        auto t = tokenOfUser_.find(s.userId);
+        if (t == tokenOfUser_.end() || t->second != token) problems.push_back("user index out of step");
+    }
+    if (tokenOfUser_.size() != sessions_.size()) problems.push_back("user index holds stale entries");
+    size_t keptTotal = 0;
+    for (const auto& [user, n] : kept)
+        keptTotal += size_t(n);
+    if (keptTotal != keptSlots_) problems.push_back("count of kept slots out of step");
     for (const auto& [key, p] : partitions_) {
         for (const auto& [name, id] : p.roomsByName)
             if (!rooms_.count(id) || rooms_.at(id)->name() != name)
@@ -265,6 +424,11 @@ std::vector<std::string> RoomServer::checkInvariants() const {
                 problems.push_back("connection " + std::to_string(cid) + " points at a room it is not in");
         }
         if (c.inLobby && c.roomId) problems.push_back("connection in the lobby and a room at once");
+        if (c.greeted) {
+            auto s = sessions_.find(c.token);
+            if (s == sessions_.end() || s->second.live != cid || s->second.userId != c.userId)
+                problems.push_back("connection " + std::to_string(cid) + " and its session disagree");
+        }
         if (!c.greeted && (c.inLobby || c.roomId)) problems.push_back("connection acting before its hello");
     }
     return problems;

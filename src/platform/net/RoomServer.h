@@ -9,14 +9,24 @@
 //   when the master leaves or drops, the active member with the lowest actor number takes over.
 // - A member that drops (or leaves asking to stay inactive) keeps its slot for the room's
 //   rejoinSeconds, if that is above 0; meanwhile it is listed as inactive, still counts as a slot,
-//   and its objects are controlled by the master. The same user id may resume the slot with a
-//   rejoin or a plain join (password still checked) and gets its actor number, properties and
-//   objects back. A plain leave, or an expired slot, removes the member for good.
-// - A room is removed when its last active member goes.
+//   and its objects are controlled by the master. The same user may resume the slot with a rejoin
+//   or a plain join (password still checked) and gets its actor number, properties and objects
+//   back. A plain leave, or an expired slot, removes the member for good.
+// - Identity: the server issues every new session a user id and a secret 128-bit session token
+//   from the system's random source; a later Hello that presents the token continues that
+//   identity (an older connection still holding it is dropped), so no client can claim another's
+//   slot. A token outlives its connection while its user holds a kept slot, and briefly after.
+// - A room is removed when its last active member goes. The lobby lists a room while it is
+//   visible, open and has a free place; the list travels as changes, a few times a second, except
+//   that a room leaving it is told at once.
+// - Each connection is held to the limits of RoomServerLimits; past one it is told why and closed.
 // - With cleanupOnLeave, a member removed for good takes its objects (not room-owned ones) and the
 //   buffered calls it sent with it; calls on room views (view block 0) stay with the room.
-// - Only controllers may destroy or stream an object (its owner while active, else the master);
-//   only the master may spawn room-owned objects; a member may write only its own player table.
+// - Only controllers may destroy or stream an object (its owner while active, else the master); a
+//   refused destroy is answered with the object's spawn and buffered calls, then the refusal, since
+//   the sender has already removed its copy. A destroy is confirmed to its sender too;
+//   only the master may spawn room-owned objects or change the room's open, visible and
+//   max-players flags; a member may write only its own player table.
 #pragma once
 
 #include "platform/net/MessageCodec.h"
@@ -24,17 +34,42 @@
 #include "platform/net/ServerRoom.h"
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <set>
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace brix::net {
 
 class ServerOutput;
+
+// What one connection may ask of the server. A connection that goes past one is told why (an
+// ErrorReply with LimitExceeded) and closed; rates are token buckets on the server's clock.
+struct RoomServerLimits {
+    double messagesPerSecond = 300; // sustained; a client streams and pings far below this
+    double messageBurst = 900;
+    double bytesPerSecond = 128 * 1024;
+    double byteBurst = 1024 * 1024;    // a room creation may carry a 64 KiB table
+    int roomsPerMinute = 10;           // create requests, granted or not
+    double lobbyRequestsPerSecond = 2; // joining or leaving the lobby; each join is sent the whole list
+    double lobbyRequestBurst = 6;
+    // Room-list changes reach the lobbies at most this often; a room that stops being listed
+    // (gone, hidden, closed or full) leaves the lists at once.
+    double listInterval = 0.2;
+
+    // For the in-process network, whose clients are the programs of one process stepped in
+    // lockstep: the same limits, with list changes sent every step.
+    static RoomServerLimits inProcess() {
+        RoomServerLimits l;
+        l.listInterval = 0;
+        return l;
+    }
+};
 
 struct RoomServerStats {
     uint64_t messagesIn = 0;
@@ -43,11 +78,12 @@ struct RoomServerStats {
     uint64_t bytesOut = 0;
     uint64_t decodeErrors = 0;
     uint64_t refusals = 0;
+    uint64_t kicked = 0; // connections closed for going past a limit
 };
 
 class RoomServer {
 public:
-    explicit RoomServer(ServerOutput& output) : out_(output) {}
+    explicit RoomServer(ServerOutput& output, RoomServerLimits limits = {}) : out_(output), limits_(limits) {}
     RoomServer(const RoomServer&) = delete;
     RoomServer& operator=(const RoomServer&) = delete;
 
@@ -62,8 +98,13 @@ public:
     // Sends the room-list changes collected since the last flush to the lobbies.
     void flush();
 
+    // One line for each room creation, join, leave and refusal (nothing secret is in them).
+    void setLogger(std::function<void(std::string_view)> log) { log_ = std::move(log); }
     double time() const { return now_; }
     const RoomServerStats& stats() const { return stats_; }
+    const RoomServerLimits& limits() const { return limits_; }
+    // A room is in the lobby's list while it is visible, open and has a free place.
+    static bool listed(const ServerRoom& room);
     const ServerRoom* findRoom(std::string_view gameVersion, Region region, std::string_view name) const;
     size_t roomCount() const { return rooms_.size(); }
     size_t connectionCount() const { return conns_.size(); }
@@ -77,17 +118,30 @@ private:
         ConnectionId id = 0;
         bool greeted = false;
         std::string userId;
+        std::string token;
         std::string gameVersion;
         uint8_t region = 0;
         bool inLobby = false;
         uint32_t roomId = 0;
         int32_t actor = 0;
+        bool kicked = false; // closed for a broken limit: nothing more is handled
+        double refilledAt = 0;
+        double messageTokens = 0, byteTokens = 0, lobbyTokens = 0;
+        std::vector<double> creates; // times of the create requests of the last minute
+    };
+    // What a session token stands for.
+    struct Session {
+        std::string userId;
+        ConnectionId live = 0; // the connection that holds it now, 0 while none does
+        int keptSlots = 0;     // rooms keeping a slot of this user for a rejoin
+        double idleSince = 0;
     };
     using PartitionKey = std::pair<std::string, uint8_t>;
     struct Partition {
         std::map<std::string, uint32_t, std::less<>> roomsByName;
         std::set<ConnectionId> lobby;
         std::set<std::string> dirty; // room names whose list entry changed since the last flush
+        std::set<std::string> shown; // room names the lobby members were last told are listed
     };
 
     // Dispatch per message kind.
@@ -114,9 +168,18 @@ private:
     void admit(Conn& c, ServerRoom& room, int32_t actor, bool created, bool rejoined);
     // Takes a member out of the active set: inactive (slot kept) or removed for good.
     void departMember(ServerRoom& room, int32_t actor, bool keepSlot);
+    // The connection leaves its room, if any; keepSlot keeps it for a rejoin where the room keeps slots.
+    void departRoom(Conn& c, bool keepSlot);
     void removeRoom(ServerRoom& room);
+    // Session bookkeeping: a kept slot holds its user's session alive.
+    Session* sessionOfUser(const std::string& userId);
+    void releaseSession(Conn& c);
+    void expireSessions();
     void markDirty(const ServerRoom& room);
-    void sendRoomList(ConnectionId to, const Partition& p, bool reset, const std::set<std::string>* only);
+    // The whole list (reset) or the given changes: entries of `updated` rooms, and `removed` names.
+    void sendRoomList(ConnectionId to, const Partition& p, bool reset,
+                      const std::vector<const ServerRoom*>& updated, const std::vector<std::string>& removed);
+    std::vector<const ServerRoom*> listedRooms(const Partition& p) const;
 
     // Output.
     void sendBytes(ConnectionId to, std::span<const uint8_t> bytes, Delivery d = Delivery::Reliable);
@@ -126,12 +189,30 @@ private:
     void broadcast(const ServerRoom& room, const T& msg, int32_t except, Delivery d = Delivery::Reliable);
     void broadcastBytes(const ServerRoom& room, std::span<const uint8_t> bytes, int32_t except, Delivery d);
     void refuse(const Conn& c, ClientKind request, ErrorCode code, std::string reason, int32_t subject = 0);
+    // Refills the buckets and takes one message of `bytes`; false (and the connection closed)
+    // when the connection went past a limit.
+    bool withinRates(Conn& c, ClientKind kind, size_t bytes);
+    bool withinLobbyRate(Conn& c, ClientKind request);
+    bool withinCreateRate(Conn& c);
+    void kick(Conn& c, ClientKind request, std::string reason);
+
+    void logLine(const std::string& line) {
+        if (log_) log_(line);
+    }
+    std::string who(const Conn& c) const;
 
     ServerOutput& out_;
+    RoomServerLimits limits_;
+    std::function<void(std::string_view)> log_;
     double now_ = 0;
+    double nextListAt_ = 0;
     std::map<ConnectionId, Conn> conns_;
     std::map<PartitionKey, Partition> partitions_;
     std::map<uint32_t, std::unique_ptr<ServerRoom>> rooms_;
+    std::unordered_map<std::string, Session> sessions_;        // by token
+    std::unordered_map<std::string, std::string> tokenOfUser_; // user id -> token
+    double nextSessionSweep_ = 0;
+    size_t keptSlots_ = 0; // inactive members in all rooms: only then is there anything to expire
     uint32_t nextRoomId_ = 1;
     RoomServerStats stats_;
     std::vector<uint8_t> scratch_; // encode buffer, reused for every outgoing message

@@ -27,17 +27,16 @@ void RoomServer::onSpawn(Conn& c, const Spawn& m) {
             return no(ErrorCode::InvalidViewId,
                       "view id " + std::to_string(v) + " is outside the sender's range");
         if (isSceneViewId(v))
-            return no(ErrorCode::InvalidViewId, "view id " + std::to_string(v) + " is reserved for scene views");
+            return no(ErrorCode::InvalidViewId,
+                      "view id " + std::to_string(v) + " is reserved for scene views");
         if (room->viewInUse(v) ||
             std::find(m.viewIds.begin(), m.viewIds.begin() + i, v) != m.viewIds.begin() + i)
             return no(ErrorCode::ViewIdInUse, "view id " + std::to_string(v) + " is in use");
     }
-    if (room->viewCount() + m.viewIds.size() > kMaxRoomViews)
-        return no(ErrorCode::LimitExceeded, "room holds too many objects");
-
     Spawned s{c.actor, m.roomOwned, m.viewIds, m.resource, m.position, m.rotation, m.data, now_};
     if (!encodeOne(s, scratch_)) return no(ErrorCode::InvalidArgument, "spawn does not encode");
-    if (!room->canBuffer(scratch_.size())) return no(ErrorCode::LimitExceeded, "room's replay log is full");
+    std::string full = room->spawnRefusal(block, m.viewIds.size(), scratch_.size());
+    if (!full.empty()) return no(ErrorCode::LimitExceeded, full);
     broadcastBytes(*room, scratch_, c.actor, Delivery::Reliable);
     room->addObject(ServerObject{m.viewIds, c.actor, m.roomOwned}, scratch_);
 }
@@ -50,11 +49,17 @@ void RoomServer::onDestroy(Conn& c, const Destroy& m) {
     if (!room) return no(ErrorCode::NotInRoom, "not in a room");
     const ServerObject* o = room->objectByView(m.viewId);
     if (!o) return no(ErrorCode::UnknownObject, "no object with view id " + std::to_string(m.viewId));
-    if (room->controllerOf(*o) != c.actor)
-        return no(ErrorCode::NotAuthorized, "cannot destroy an object this client does not control");
     int32_t id = o->viewIds.front();
+    if (room->controllerOf(*o) != c.actor) {
+        // The sender took its copy away already (it saw itself in control, a hand-over had not
+        // reached it yet): it gets the object back as a late joiner would, before the refusal.
+        for (const ReplayEntry* e : room->replayOf(id))
+            sendBytes(c.id, e->bytes);
+        return no(ErrorCode::NotAuthorized, "cannot destroy an object this client does not control");
+    }
     room->removeObject(id);
-    broadcast(*room, Destroyed{id}, c.actor);
+    // The destroyer hears it too: that answer releases the view ids it kept aside.
+    broadcast(*room, Destroyed{id}, 0);
 }
 
 void RoomServer::onRpc(Conn& c, const Rpc& m) {
@@ -75,9 +80,11 @@ void RoomServer::onRpc(Conn& c, const Rpc& m) {
         // A call on a player's object that no longer exists is relayed but not kept: nothing could
         // ever remove it again.
         bool keep = viewBlockOf(m.viewId) == 0 || room->viewInUse(m.viewId);
-        if (keep && !room->canBuffer(scratch_.size()))
-            return no(ErrorCode::LimitExceeded, "room's replay log is full");
-        if (keep) room->addBufferedCall(m.viewId, c.actor, scratch_);
+        if (keep) {
+            std::string full = room->callRefusal(c.actor, m.viewId, m.method, scratch_.size(), m.replaces);
+            if (!full.empty()) return no(ErrorCode::LimitExceeded, full);
+            room->addBufferedCall(m.viewId, c.actor, m.method, scratch_, m.replaces);
+        }
     }
     switch (m.target) {
     case RpcTarget::All:

@@ -55,8 +55,11 @@ PropertyTable withoutNulls(const PropertyTable& t) {
 void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
     auto fail = [&](ErrorCode code, std::string reason) {
         ++stats_.refusals;
+        logLine("refused to create room '" + printable(m.name) + "' for " + who(c) + ": " +
+                errorCodeName(code) + ": " + printable(reason));
         sendTo(c.id, JoinFailed{true, code, std::move(reason)});
     };
+    if (!withinCreateRate(c)) return;
     if (c.roomId) return fail(ErrorCode::AlreadyInRoom, "already in a room");
     if (m.name.empty()) return fail(ErrorCode::InvalidArgument, "room name is empty");
     Partition& p = partitionOf(c);
@@ -94,6 +97,8 @@ void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
     room->nextActor = 2;
     room->addMember(ServerMember{1, c.id, c.userId, m.nickname, std::move(playerProps), false, 0});
     ServerRoom& r = *room;
+    logLine("room '" + printable(m.name) + "' created by " + who(c) + " (" + printable(c.gameVersion) + "/" +
+            regionToken(*regionFromCode(c.region)) + ")");
     rooms_.emplace(id, std::move(room));
     p.roomsByName.emplace(m.name, id);
     admit(c, r, 1, true, false);
@@ -102,6 +107,8 @@ void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
 void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
     auto fail = [&](ErrorCode code, std::string reason) {
         ++stats_.refusals;
+        logLine("refused to let " + who(c) + " into room '" + printable(m.name) +
+                "': " + errorCodeName(code) + ": " + printable(reason));
         sendTo(c.id, JoinFailed{false, code, std::move(reason)});
     };
     if (c.roomId) return fail(ErrorCode::AlreadyInRoom, "already in a room");
@@ -115,6 +122,8 @@ void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
     if (ServerMember* slot = room.memberByUser(c.userId)) {
         if (!slot->inactive) return fail(ErrorCode::AlreadyJoined, "this user is already in the room");
         // The slot is still kept: resume it, whether asked as a rejoin or as a plain join.
+        if (Session* s = sessionOfUser(slot->userId)) --s->keptSlots;
+        --keptSlots_;
         slot->inactive = false;
         slot->connection = c.id;
         slot->nickname = m.nickname;
@@ -136,6 +145,8 @@ void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
 }
 
 void RoomServer::admit(Conn& c, ServerRoom& room, int32_t actor, bool created, bool rejoined) {
+    logLine(who(c) + (rejoined ? " rejoined room '" : " joined room '") + printable(room.name()) +
+            "' as actor " + std::to_string(actor));
     leaveLobby(c);
     c.roomId = room.id();
     c.actor = actor;
@@ -174,22 +185,27 @@ void RoomServer::onLeaveRoom(Conn& c, const LeaveRoom& m) {
         refuse(c, ClientKind::LeaveRoom, ErrorCode::NotInRoom, "not in a room");
         return;
     }
-    int32_t actor = c.actor;
-    c.roomId = 0;
-    c.actor = 0;
-    departMember(*room, actor, m.becomeInactive && room->rejoinSeconds > 0);
+    departRoom(c, m.becomeInactive);
     sendTo(c.id, LeftRoom{});
 }
 
 void RoomServer::departMember(ServerRoom& room, int32_t actor, bool keepSlot) {
     ServerMember* m = room.member(actor);
     if (!m) return;
+    logLine("actor " + std::to_string(actor) + " (" + m->userId + ") left room '" + printable(room.name()) +
+            "'" + (keepSlot ? ", its slot kept" : ""));
     if (keepSlot) {
         m->inactive = true;
         m->connection = 0;
         m->inactiveSince = now_;
+        if (Session* s = sessionOfUser(m->userId)) ++s->keptSlots;
+        ++keptSlots_;
         broadcast(room, PlayerLeft{actor, true}, 0);
     } else {
+        if (m->inactive) {
+            if (Session* s = sessionOfUser(m->userId)) --s->keptSlots;
+            --keptSlots_;
+        }
         room.removeMember(actor);
         if (room.cleanupOnLeave) {
             for (int32_t id : room.objectsOwnedBy(actor)) {
@@ -214,6 +230,7 @@ void RoomServer::departMember(ServerRoom& room, int32_t actor, bool keepSlot) {
 
 void RoomServer::removeRoom(ServerRoom& room) {
     uint32_t id = room.id();
+    logLine("room '" + printable(room.name()) + "' closed");
     markDirty(room);
     // Connections still pointing at the room (none when it is emptied by departures) are released.
     for (const ServerMember& m : room.members()) {
@@ -222,6 +239,10 @@ void RoomServer::removeRoom(ServerRoom& room) {
             c->second.roomId = 0;
             c->second.actor = 0;
         }
+        if (m.inactive) {
+            if (Session* s = sessionOfUser(m.userId)) --s->keptSlots;
+            --keptSlots_;
+        }
     }
     partitions_[PartitionKey(room.gameVersion(), room.region())].roomsByName.erase(room.name());
     rooms_.erase(id);
@@ -229,6 +250,11 @@ void RoomServer::removeRoom(ServerRoom& room) {
 
 void RoomServer::advanceTime(double now) {
     now_ = now;
+    if (now_ >= nextSessionSweep_) {
+        expireSessions();
+        nextSessionSweep_ = now_ + 1.0;
+    }
+    if (keptSlots_ == 0) return;
     std::vector<std::pair<uint32_t, int32_t>> expired;
     for (const auto& [id, room] : rooms_)
         for (const ServerMember& m : room->members())
@@ -320,6 +346,9 @@ void RoomServer::onSetMaster(Conn& c, const SetMaster& m) {
 void RoomServer::onSetRoomFlags(Conn& c, const SetRoomFlags& m) {
     ServerRoom* room = roomOf(c);
     if (!room) return refuse(c, ClientKind::SetRoomFlags, ErrorCode::NotInRoom, "not in a room");
+    if (room->master != c.actor)
+        return refuse(c, ClientKind::SetRoomFlags, ErrorCode::NotMaster,
+                      "only the master client can open, close, hide or resize the room");
     if ((m.mask & SetRoomFlags::MaxPlayers) && (m.maxPlayers < 0 || m.maxPlayers > kMaxRoomSlots))
         return refuse(c, ClientKind::SetRoomFlags, ErrorCode::InvalidArgument,
                       "max players must be 0 to " + std::to_string(kMaxRoomSlots));

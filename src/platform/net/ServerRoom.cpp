@@ -66,23 +66,42 @@ int32_t ServerRoom::controllerOf(const ServerObject& o) const {
     return master;
 }
 
+void ServerRoom::account(const ReplayEntry& e, const ServerObject* spawned, bool add) {
+    auto apply = [add](size_t& v, size_t n) { v = add ? v + n : v - n; };
+    apply(replayBytes_, e.bytes.size());
+    ReplayShare& share = shares_[e.sender];
+    if (e.spawn) {
+        apply(share.views, spawned ? spawned->viewIds.size() : 0);
+        apply(share.spawnBytes, e.bytes.size());
+    } else {
+        apply(share.calls, 1);
+        apply(share.callBytes, e.bytes.size());
+        apply(callCount_, 1);
+        apply(callBytes_, e.bytes.size());
+    }
+    if (!add && share.calls == 0 && share.callBytes == 0 && share.views == 0 && share.spawnBytes == 0)
+        shares_.erase(e.sender);
+}
+
 void ServerRoom::addObject(ServerObject o, std::vector<uint8_t> spawnBytes) {
     int32_t id = o.viewIds.front();
     for (int32_t v : o.viewIds)
         viewIndex_[v] = id;
-    replayBytes_ += spawnBytes.size();
-    replay_.push_back(ReplayEntry{true, id, o.owner, std::move(spawnBytes)});
+    ReplayEntry e{true, id, o.roomOwned ? 0 : o.owner, {}, std::move(spawnBytes)};
+    account(e, &o, true);
+    replay_.push_back(std::move(e));
     objects_.emplace(id, std::move(o));
 }
 
 void ServerRoom::removeObject(int32_t objectId) {
     auto it = objects_.find(objectId);
     if (it == objects_.end()) return;
-    const std::vector<int32_t>& views = it->second.viewIds;
+    const ServerObject& o = it->second;
+    const std::vector<int32_t>& views = o.viewIds;
     std::erase_if(replay_, [&](const ReplayEntry& e) {
         bool drop =
             e.spawn ? e.viewId == objectId : std::find(views.begin(), views.end(), e.viewId) != views.end();
-        if (drop) replayBytes_ -= e.bytes.size();
+        if (drop) account(e, &o, false);
         return drop;
     });
     for (int32_t v : views)
@@ -105,21 +124,79 @@ std::vector<int32_t> ServerRoom::usedViewIds() const {
     return ids;
 }
 
-bool ServerRoom::canBuffer(size_t bytes) const {
-    return replay_.size() < kMaxBufferedEntries && replayBytes_ + bytes <= kMaxBufferedBytes;
+ReplayShare ServerRoom::shareOf(int32_t actor) const {
+    auto it = shares_.find(actor);
+    return it == shares_.end() ? ReplayShare{} : it->second;
 }
 
-void ServerRoom::addBufferedCall(int32_t viewId, int32_t sender, std::span<const uint8_t> bytes) {
-    replayBytes_ += bytes.size();
-    replay_.push_back(ReplayEntry{false, viewId, sender, std::vector<uint8_t>(bytes.begin(), bytes.end())});
+std::string ServerRoom::spawnRefusal(int32_t owner, size_t views, size_t bytes) const {
+    ReplayShare s = shareOf(owner);
+    size_t maxBytes = owner == 0 ? kMaxRoomSpawnBytes : kMaxSpawnBytesPerMember;
+    if (owner != 0 && s.views + views > kMaxViewsPerMember)
+        return "a member may hold at most " + std::to_string(kMaxViewsPerMember) + " views";
+    if (s.spawnBytes + bytes > maxBytes)
+        return "spawns of " + std::string(owner == 0 ? "the room" : "this member") + " exceed " +
+               std::to_string(maxBytes) + " bytes";
+    if (viewCount() + views > kMaxRoomViews) return "room holds too many objects";
+    return {};
+}
+
+std::string ServerRoom::callRefusal(int32_t sender, int32_t viewId, std::string_view method, size_t bytes,
+                                    bool replaces) const {
+    ReplayShare mine = shareOf(sender);
+    size_t roomCalls = callCount_, roomBytes = callBytes_;
+    if (replaces) {
+        for (const ReplayEntry& e : replay_) {
+            if (!replacedBy(e, viewId, method)) continue;
+            --roomCalls;
+            roomBytes -= e.bytes.size();
+            if (e.sender == sender) {
+                --mine.calls;
+                mine.callBytes -= e.bytes.size();
+            }
+        }
+    }
+    if (mine.calls + 1 > kMaxBufferedCallsPerMember ||
+        mine.callBytes + bytes > kMaxBufferedCallBytesPerMember)
+        return "this member's buffered calls are at their limit (" +
+               std::to_string(kMaxBufferedCallsPerMember) + " calls, " +
+               std::to_string(kMaxBufferedCallBytesPerMember) + " bytes)";
+    if (roomCalls + 1 > kMaxBufferedCalls || roomBytes + bytes > kMaxBufferedCallBytes)
+        return "room's buffered calls are at their limit";
+    return {};
+}
+
+void ServerRoom::addBufferedCall(int32_t viewId, int32_t sender, std::string_view method,
+                                 std::span<const uint8_t> bytes, bool replaces) {
+    if (replaces)
+        std::erase_if(replay_, [&](const ReplayEntry& e) {
+            bool drop = replacedBy(e, viewId, method);
+            if (drop) account(e, nullptr, false);
+            return drop;
+        });
+    ReplayEntry e{false, viewId, sender, std::string(method),
+                  std::vector<uint8_t>(bytes.begin(), bytes.end())};
+    account(e, nullptr, true);
+    replay_.push_back(std::move(e));
 }
 
 void ServerRoom::removeBufferedCallsOf(int32_t actor) {
     std::erase_if(replay_, [&](const ReplayEntry& e) {
         bool drop = !e.spawn && e.sender == actor && viewBlockOf(e.viewId) != 0;
-        if (drop) replayBytes_ -= e.bytes.size();
+        if (drop) account(e, nullptr, false);
         return drop;
     });
+}
+
+std::vector<const ReplayEntry*> ServerRoom::replayOf(int32_t objectId) const {
+    std::vector<const ReplayEntry*> out;
+    auto it = objects_.find(objectId);
+    if (it == objects_.end()) return out;
+    const std::vector<int32_t>& views = it->second.viewIds;
+    for (const ReplayEntry& e : replay_)
+        if (e.spawn ? e.viewId == objectId : std::find(views.begin(), views.end(), e.viewId) != views.end())
+            out.push_back(&e);
+    return out;
 }
 
 RoomInfo ServerRoom::info() const {
@@ -169,16 +246,41 @@ void ServerRoom::checkInvariants(std::vector<std::string>& problems) const {
     if (views != viewIndex_.size()) bad("view index holds stale entries");
     if (views > kMaxRoomViews) bad("too many views");
     size_t bytes = 0, spawns = 0;
+    std::unordered_map<int32_t, ReplayShare> shares;
     for (const ReplayEntry& e : replay_) {
         bytes += e.bytes.size();
+        ReplayShare& s = shares[e.sender];
         if (e.spawn) {
             ++spawns;
-            if (!objects_.count(e.viewId)) bad("spawn replayed for a missing object");
+            auto o = objects_.find(e.viewId);
+            if (o == objects_.end()) {
+                bad("spawn replayed for a missing object");
+                continue;
+            }
+            if (e.sender != (o->second.roomOwned ? 0 : o->second.owner))
+                bad("spawn charged to another share");
+            s.views += o->second.viewIds.size();
+            s.spawnBytes += e.bytes.size();
+        } else {
+            ++s.calls;
+            s.callBytes += e.bytes.size();
         }
     }
     if (spawns != objects_.size()) bad("objects and spawn entries differ");
     if (bytes != replayBytes_) bad("replay byte count out of step");
-    if (replay_.size() > kMaxBufferedEntries) bad("replay log over its limit");
+    size_t calls = 0, callBytes = 0;
+    for (const auto& [actor, s] : shares) {
+        ReplayShare kept = shareOf(actor);
+        if (kept.calls != s.calls || kept.callBytes != s.callBytes || kept.views != s.views ||
+            kept.spawnBytes != s.spawnBytes)
+            bad("replay share of actor " + std::to_string(actor) + " out of step");
+        calls += s.calls;
+        callBytes += s.callBytes;
+    }
+    if (shares.size() != shares_.size()) bad("replay shares hold stale entries");
+    if (calls != callCount_ || callBytes != callBytes_) bad("buffered call totals out of step");
+    if (callCount_ > kMaxBufferedCalls || callBytes_ > kMaxBufferedCallBytes)
+        bad("buffered calls over the limit");
 }
 
 std::string ServerRoom::digest() const {
@@ -199,7 +301,8 @@ std::string ServerRoom::digest() const {
     for (const auto& [id, o] : objects_)
         os << " o " << id << ' ' << o.owner << ' ' << o.roomOwned << '\n';
     for (const ReplayEntry& e : replay_)
-        os << " r " << e.spawn << ' ' << e.viewId << ' ' << e.sender << ' ' << e.bytes.size() << '\n';
+        os << " r " << e.spawn << ' ' << e.viewId << ' ' << e.sender << ' ' << e.method << ' '
+           << e.bytes.size() << '\n';
     return os.str();
 }
 

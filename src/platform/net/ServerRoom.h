@@ -12,6 +12,7 @@
 #include <map>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -37,8 +38,17 @@ struct ServerObject {
 struct ReplayEntry {
     bool spawn = false;
     int32_t viewId = 0; // spawn: the object's id; call: the view it targets
-    int32_t sender = 0;
+    int32_t sender = 0; // spawn: the object's owner, 0 for a room-owned object
+    std::string method; // calls only: a later call may replace earlier ones of the same method
     std::vector<uint8_t> bytes;
+};
+
+// What one member (or, under actor 0, the room's own objects) holds in the replay log.
+struct ReplayShare {
+    size_t calls = 0;
+    size_t callBytes = 0;
+    size_t views = 0;
+    size_t spawnBytes = 0;
 };
 
 class ServerRoom {
@@ -93,11 +103,24 @@ public:
     // Replay log.
     const std::vector<ReplayEntry>& replay() const { return replay_; }
     size_t replayBytes() const { return replayBytes_; }
-    bool canBuffer(size_t bytes) const;
-    void addBufferedCall(int32_t viewId, int32_t sender, std::span<const uint8_t> bytes);
+    ReplayShare shareOf(int32_t actor) const;
+    // Why a spawn of `views` views and `bytes` bytes by `owner` (0: room-owned) does not fit; empty
+    // when it does. Only the owner's share and the room's limits count.
+    std::string spawnRefusal(int32_t owner, size_t views, size_t bytes) const;
+    // The same for a buffered call; `replaces` says the call takes the place of the earlier calls of
+    // its method on its view, which then no longer count.
+    std::string callRefusal(int32_t sender, int32_t viewId, std::string_view method, size_t bytes,
+                            bool replaces) const;
+    // Keeps a call for late joiners; with `replaces`, the earlier calls of the same method on the
+    // same view (whoever sent them) are dropped first.
+    void addBufferedCall(int32_t viewId, int32_t sender, std::string_view method,
+                         std::span<const uint8_t> bytes, bool replaces);
     // Drops the buffered calls `actor` sent, except those on room views (block 0): those belong to
     // the room and must survive the sender, as room-owned objects do.
     void removeBufferedCallsOf(int32_t actor);
+    // The spawn of an object followed by the buffered calls on its views, in log order: what a
+    // member that lost its copy needs to rebuild it as a late joiner would.
+    std::vector<const ReplayEntry*> replayOf(int32_t objectId) const;
 
     RoomInfo info() const;
     // Every broken invariant, described; empty when the room is consistent.
@@ -112,8 +135,17 @@ private:
     std::vector<ServerMember> members_;
     std::map<int32_t, ServerObject> objects_;
     std::unordered_map<int32_t, int32_t> viewIndex_; // view id -> object id
+    // Keeps the byte count and the shares in step with every entry that comes and goes.
+    void account(const ReplayEntry& e, const ServerObject* spawned, bool add);
+    bool replacedBy(const ReplayEntry& e, int32_t viewId, std::string_view method) const {
+        return !e.spawn && e.viewId == viewId && e.method == method;
+    }
+
     std::vector<ReplayEntry> replay_;
     size_t replayBytes_ = 0;
+    size_t callCount_ = 0;
+    size_t callBytes_ = 0;
+    std::unordered_map<int32_t, ReplayShare> shares_; // by actor; 0 = the room's own objects
 };
 
 } // namespace brix::net

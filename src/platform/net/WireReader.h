@@ -57,6 +57,21 @@ public:
         return v;
     }
     bool boolean();
+    uint64_t varint() {
+        uint64_t v = 0;
+        for (int shift = 0; shift < 64; shift += 7) {
+            uint8_t b = u8();
+            if (!ok()) return 0;
+            v |= uint64_t(b & 0x7F) << shift;
+            if (!(b & 0x80)) return v;
+        }
+        fail("varint longer than 64 bits");
+        return 0;
+    }
+    int64_t svarint() {
+        uint64_t u = varint();
+        return static_cast<int64_t>(u >> 1) ^ -static_cast<int64_t>(u & 1);
+    }
     Vec3 vec3();
     Quat quat();
     std::string str(size_t maxBytes);
@@ -66,6 +81,8 @@ public:
     Value::Array values() { return array(0); }
     PropertyTable table();
 
+    // The next byte, not consumed (0 at the end).
+    uint8_t peek() const { return pos_ < data_.size() ? data_[pos_] : 0; }
     bool ok() const { return error_.empty(); }
     bool atEnd() const { return pos_ == data_.size(); }
     size_t remaining() const { return data_.size() - pos_; }

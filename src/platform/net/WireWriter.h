@@ -53,6 +53,15 @@ public:
         u64(bits);
     }
     void boolean(bool v) { u8(v ? 1 : 0); }
+    // Seven bits a byte, low first: small numbers take one byte.
+    void varint(uint64_t v) {
+        while (v >= 0x80) {
+            u8(static_cast<uint8_t>(v) | 0x80);
+            v >>= 7;
+        }
+        u8(static_cast<uint8_t>(v));
+    }
+    void svarint(int64_t v) { varint((static_cast<uint64_t>(v) << 1) ^ static_cast<uint64_t>(v >> 63)); }
     void vec3(Vec3 v);
     void quat(Quat q);
     // A string of at most maxBytes bytes (and never more than the wire's string limit).

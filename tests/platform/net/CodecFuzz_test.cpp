@@ -1,6 +1,7 @@
 // Seeded mutation fuzzing with a short budget: mutated copies of valid messages must either decode
 // to something that re-encodes canonically or fail with a reason, and neither the server nor the
 // client may break when fed them. The libFuzzer target in fuzz/ runs the same idea for hours.
+#include "Mutator.h"
 #include "NetSamples.h"
 
 #include "ScriptedLink.h"
@@ -15,61 +16,6 @@
 
 namespace brix::net::test {
 namespace {
-
-class Mutator {
-public:
-    explicit Mutator(uint64_t seed) : state_(seed) {}
-    uint64_t next() {
-        uint64_t z = (state_ += 0x9E3779B97F4A7C15ull);
-        z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
-        z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
-        return z ^ (z >> 31);
-    }
-    size_t below(size_t n) { return n ? size_t(next() % n) : 0; }
-
-    std::vector<uint8_t> mutate(std::vector<uint8_t> b) {
-        int edits = 1 + int(below(4));
-        for (int i = 0; i < edits; ++i) {
-            size_t at = below(b.size() + 1);
-            switch (below(7)) {
-            case 0: // flip a bit
-                if (!b.empty()) b[below(b.size())] ^= uint8_t(1u << below(8));
-                break;
-            case 1: // replace a byte
-                if (!b.empty()) b[below(b.size())] = uint8_t(next());
-                break;
-            case 2: // insert bytes
-                for (size_t n = 1 + below(8); n > 0; --n)
-                    b.insert(b.begin() + at, uint8_t(next()));
-                break;
-            case 3: // delete a range
-                if (at < b.size()) b.erase(b.begin() + at, b.begin() + std::min(b.size(), at + 1 + below(8)));
-                break;
-            case 4: // truncate
-                b.resize(below(b.size() + 1));
-                break;
-            case 5: // a huge length or count
-                if (b.size() >= 2) {
-                    size_t p = below(b.size() - 1);
-                    b[p] = 0xFF;
-                    b[p + 1] = uint8_t(0x80 | next());
-                }
-                break;
-            case 6: // duplicate a segment
-                if (!b.empty()) {
-                    size_t from = below(b.size()), len = 1 + below(std::min<size_t>(16, b.size() - from));
-                    std::vector<uint8_t> seg(b.begin() + from, b.begin() + from + len);
-                    b.insert(b.begin() + at, seg.begin(), seg.end());
-                }
-                break;
-            }
-        }
-        return b;
-    }
-
-private:
-    uint64_t state_;
-};
 
 template <class Msg> std::vector<std::vector<uint8_t>> encodeAll(const std::vector<Msg>& msgs) {
     std::vector<std::vector<uint8_t>> out;
@@ -131,7 +77,7 @@ TEST(CodecFuzz, ServerFedGarbageKeepsItsInvariantsAndRefusesWithoutChange) {
     for (ConnectionId c : {1u, 2u, 3u, 4u})
         server.connectionOpened(c);
     for (ConnectionId c : {1u, 2u, 3u})
-        feed(c, Hello{kProtocolVersion, "V2.0", 0, "user" + std::to_string(c)});
+        feed(c, Hello{kProtocolVersion, "V2.0", 0, ""});
     feed(1, CreateRoom{"Room: TDM", 4, true, true, true, 5.0f, {"MapName"}, sampleTable(), "", "Ann", {}});
     feed(2, JoinRoom{"Room: TDM", "", false, "Bob", {}});
     feed(3, JoinLobby{});
@@ -196,7 +142,7 @@ TEST(CodecFuzz, ClientFedGarbageNeitherCrashesNorCreatesObjectsWithoutIds) {
     client.setHost(&host);
     ASSERT_TRUE(client.connect("V2.0"));
     std::vector<uint8_t> b;
-    ASSERT_TRUE(encodeMessage(ServerMessage(Welcome{1, "u1", 0}), b));
+    ASSERT_TRUE(encodeMessage(ServerMessage(Welcome{1, "u1", "", 0}), b));
     link.queue.push_back(b);
     client.dispatchIncoming(0.1);
     ASSERT_TRUE(client.createRoom("Room", {}));
@@ -220,7 +166,7 @@ TEST(CodecFuzz, ClientFedGarbageNeitherCrashesNorCreatesObjectsWithoutIds) {
             // Garbage may end the session or the room; start over so the room handlers stay in play.
             if (client.state() == ClientState::Disconnected) {
                 client.connect("V2.0");
-                ASSERT_TRUE(encodeMessage(ServerMessage(Welcome{1, "u1", 0}), b));
+                ASSERT_TRUE(encodeMessage(ServerMessage(Welcome{1, "u1", "", 0}), b));
                 link.queue.push_back(b);
                 client.dispatchIncoming(0.3 + i * 0.01);
             }

@@ -78,14 +78,17 @@ TEST(Lobby, ListShowsLobbyKeysInPublishedOrderAndTracksChanges) {
     EXPECT_TRUE(info.open);
     EXPECT_FALSE(info.locked);
 
-    // A lobby key change, a closed room and a new member all reach the list.
+    // A lobby key change and a new member reach the list; a closed room leaves it until it opens.
     ASSERT_TRUE(a->setRoomProperties(props({{"MapName", Value("Dust")}})));
-    ASSERT_TRUE(a->setRoomOpen(false));
     w.frames(2);
     EXPECT_EQ(b->roomList()[0].lobbyProperties[0].second, Value("Dust"));
-    EXPECT_FALSE(b->roomList()[0].open);
+    ASSERT_TRUE(a->setRoomOpen(false));
+    w.frames(2);
+    EXPECT_TRUE(b->roomList().empty());
     ASSERT_TRUE(a->setRoomOpen(true));
     w.frames(2);
+    ASSERT_EQ(b->roomList().size(), 1u);
+    EXPECT_TRUE(b->roomList()[0].open);
     w.join(b, "Arena: TDM");
     TestClient& c = w.online("Cid");
     EXPECT_EQ(c->roomList().at(0).playerCount, 2);
@@ -152,7 +155,7 @@ TEST_F(Passwords, RoomListShowsOnlyTheLockAndTheServerChecksThePassword) {
 }
 
 TEST_F(Passwords, NoByteSentToAnotherClientCarriesThePassword) {
-    spy.send(Hello{kProtocolVersion, "V2.0", 0, "spy"});
+    spy.send(Hello{kProtocolVersion, "V2.0", 0, ""});
     spy.send(JoinLobby{});
     w.frames(2);
     ASSERT_TRUE(b->joinRoom("Locked: DM", "s3cret-word"));

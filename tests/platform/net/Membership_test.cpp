@@ -16,7 +16,7 @@ protected:
     const ServerRoom* serverRoom() { return w.net.server().findRoom("V2.0", Region::Eu, "Arena: DM"); }
     NetWorld w;
     TestClient& a = w.online("Ann", "V2.0", Region::Eu);
-    TestClient& b = w.add("Bob", ClientSettings{Region::Eu, "bob-id", true, 10, 1.0});
+    TestClient& b = w.add("Bob");
     TestClient& c = w.online("Cid");
     void SetUp() override {
         ASSERT_TRUE(b->connect("V2.0"));
@@ -54,6 +54,39 @@ TEST_F(Membership, OnlyTheMasterHandsOver) {
     }
     EXPECT_TRUE(c->isMasterClient());
     EXPECT_FALSE(a->isMasterClient());
+}
+
+TEST_F(Membership, OnlyTheMasterOpensClosesHidesOrResizesTheRoom) {
+    SetUpRoom();
+    EXPECT_FALSE(b->setRoomOpen(false));
+    EXPECT_FALSE(b->setRoomVisible(false));
+    EXPECT_FALSE(b->setMaxPlayers(2));
+    // A hand-made member sends the flags anyway: the server refuses and nothing changes.
+    RawPeer evil(w.net);
+    evil.hello();
+    evil.send(JoinRoom{"Arena: DM", "", false, "Eve", {}});
+    w.frames(3);
+    evil.take();
+    const SetRoomFlags all{SetRoomFlags::Open | SetRoomFlags::Visible | SetRoomFlags::MaxPlayers, false,
+                           false, 4};
+    std::string before = w.net.server().digest();
+    evil.send(all);
+    w.frames(2);
+    std::vector<ServerMessage> replies = evil.take();
+    ASSERT_EQ(replies.size(), 1u);
+    ASSERT_TRUE(std::holds_alternative<ErrorReply>(replies[0]));
+    EXPECT_EQ(std::get<ErrorReply>(replies[0]).code, ErrorCode::NotMaster);
+    EXPECT_EQ(w.net.server().digest(), before);
+    EXPECT_TRUE(c->room()->isOpen());
+    // The master may, and after a hand-over only the new master may.
+    ASSERT_TRUE(a->setRoomOpen(false));
+    ASSERT_TRUE(a->setMasterClient(b.me()));
+    w.frames(3);
+    EXPECT_FALSE(c->room()->isOpen());
+    EXPECT_FALSE(a->setRoomOpen(true));
+    ASSERT_TRUE(b->setRoomOpen(true));
+    w.frames(2);
+    EXPECT_TRUE(c->room()->isOpen());
 }
 
 TEST_F(Membership, MasterLeavingPassesToTheLowestActorNumber) {
@@ -95,7 +128,7 @@ TEST_F(Membership, ADroppedMemberKeepsItsSlotWhileTheRoomKeepsIt) {
     EXPECT_TRUE(a.last(NetEventKind::PlayerLeft)->inactive);
     EXPECT_EQ(a.host.live.count(body[0]), 1u); // kept with the slot
     EXPECT_TRUE(a->isMine(body[0]));           // the master looks after it meanwhile
-    // Bob comes back with the same user id and gets his slot, properties and objects back.
+    // Bob comes back with his session token and gets his slot, properties and objects back.
     ASSERT_TRUE(b->connect("V2.0"));
     w.frames(3);
     ASSERT_TRUE(b->rejoinRoom("Arena: DM"));
@@ -143,16 +176,47 @@ TEST_F(Membership, APlainLeaveGivesUpTheSlotAndAnActiveUserCannotJoinTwice) {
     ASSERT_TRUE(b->rejoinRoom("Arena: DM"));
     w.frames(3);
     EXPECT_EQ(b.last(NetEventKind::JoinRoomFailed)->code, ErrorCode::NoRejoinSlot);
-    // A second session of the same user id while the first is in the room is refused.
-    TestClient& first = w.add("Dee", ClientSettings{Region::Eu, "dee-id", true, 10, 1.0});
-    TestClient& second = w.add("Dee again", ClientSettings{Region::Eu, "dee-id", true, 10, 1.0});
-    ASSERT_TRUE(first->connect("V2.0"));
-    ASSERT_TRUE(second->connect("V2.0"));
+}
+
+TEST_F(Membership, OnlyTheSessionTokenCarriesAnIdentityToAnotherConnection) {
+    SetUpRoom(10.0f);
+    auto welcome = [](RawPeer& p) {
+        p.take();
+        std::vector<Welcome> w = p.all<Welcome>();
+        return w.empty() ? Welcome{} : w.back();
+    };
+    RawPeer first(w.net), thief(w.net), heir(w.net);
+    first.hello();
+    w.frames(2);
+    Welcome given = welcome(first);
+    EXPECT_EQ(given.sessionToken.size(), 2 * kSessionTokenRandomBytes);
+    first.send(JoinRoom{"Arena: DM", "", false, "Dee", {}});
+    w.frames(2);
+    const int32_t dee = a->room()->members().back().player.actor;
+
+    // A made-up token, or one a letter off, is a new identity: nothing to rejoin.
+    std::string forged = given.sessionToken;
+    forged[0] = forged[0] == 'a' ? 'b' : 'a';
+    thief.send(Hello{kProtocolVersion, "V2.0", 0, forged});
+    thief.send(JoinRoom{"Arena: DM", "", true, "Dee", {}});
+    w.frames(2);
+    EXPECT_NE(welcome(thief).userId, given.userId);
+    ASSERT_FALSE(thief.all<JoinFailed>().empty());
+    EXPECT_EQ(thief.all<JoinFailed>().back().code, ErrorCode::NoRejoinSlot);
+    EXPECT_FALSE(a->player(PlayerRef{dee})->inactive);
+
+    // The real token continues the identity: the older connection is dropped, its slot kept and
+    // resumed by the new one.
+    heir.send(Hello{kProtocolVersion, "V2.0", 0, given.sessionToken});
+    heir.send(JoinRoom{"Arena: DM", "", true, "Dee", {}});
     w.frames(3);
-    w.join(first, "Arena: DM");
-    ASSERT_TRUE(second->joinRoom("Arena: DM"));
-    w.frames(3);
-    EXPECT_EQ(second.last(NetEventKind::JoinRoomFailed)->code, ErrorCode::AlreadyJoined);
+    EXPECT_EQ(welcome(heir).userId, given.userId);
+    ASSERT_FALSE(heir.all<RoomJoined>().empty());
+    EXPECT_EQ(heir.all<RoomJoined>().back().localActor, dee);
+    EXPECT_TRUE(heir.all<RoomJoined>().back().rejoined);
+    EXPECT_NE(first.link().status(), LinkStatus::Open);
+    EXPECT_FALSE(a->player(PlayerRef{dee})->inactive);
+    w.expectServerConsistent();
 }
 
 TEST_F(Membership, LeavingReturnsToTheLobbyAndTheRoomGoesWithItsLastMember) {

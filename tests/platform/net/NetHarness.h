@@ -104,6 +104,10 @@ struct TestClient {
 class RawPeer {
 public:
     explicit RawPeer(LocalNetwork& net) : link_(net.createLink()) { link_->open(); }
+    // The greeting an honest client of that version and region sends first.
+    void hello(std::string version = "V2.0", Region region = Region::Eu) {
+        send(Hello{kProtocolVersion, std::move(version), static_cast<uint8_t>(region), ""});
+    }
     void send(const ClientMessage& m, Delivery d = Delivery::Reliable) {
         std::vector<uint8_t> bytes;
         ASSERT_TRUE(encodeMessage(m, bytes));

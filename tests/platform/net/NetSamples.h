@@ -42,7 +42,7 @@ inline std::vector<ClientMessage> sampleClientMessages() {
                       "Ann [3]",
                       PropertyTable{{"TeamName", Value("Spectators")}}};
     return {
-        Hello{kProtocolVersion, "V2.0", 1, "user-1"},
+        Hello{kProtocolVersion, "V2.0", 1, "0123456789abcdef0123456789abcdef"},
         Goodbye{},
         Ping{12.5},
         JoinLobby{},
@@ -67,7 +67,7 @@ inline std::vector<ServerMessage> sampleServerMessages() {
     MemberInfo member{2, "Bob", true, PropertyTable{{"Kills", Value(int32_t(5))}}};
     RoomJoined joined{true,        false,         "Room: TDM", 8, true, false,           true, true, 20.0f,
                       {"MapName"}, sampleTable(), {member},    1, 2,    {1001, 1, 2001}, 99.5};
-    return {Welcome{5, "user-5", 1.25},
+    return {Welcome{5, "u5", "0123456789abcdef0123456789abcdef", 1.25},
             ErrorReply{ErrorCode::NotAuthorized, uint8_t(ClientKind::Destroy), 1001, "cannot destroy"},
             Pong{1.0, 2.0},
             JoinedLobby{},

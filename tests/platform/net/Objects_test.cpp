@@ -151,7 +151,7 @@ protected:
         SetUpRoom(true);
         body = b->spawn("Characters/Team1/Swat", {}, {});
         bot = a->spawn("WaveAI/Normal/Bot", {}, {}, {}, true);
-        evil.send(Hello{kProtocolVersion, "V2.0", 0, "evil"});
+        evil.send(Hello{kProtocolVersion, "V2.0", 0, ""});
         evil.send(JoinRoom{"Arena: DM", "", false, "Eve", {}});
         w.frames(3);
         evilActor = 4;
@@ -199,8 +199,17 @@ TEST_F(ObjectAuthority, EveryForbiddenRequestIsRefusedAndChangesNothing) {
                   std::holds_alternative<StateStream>(k.msg) ? Delivery::Unreliable : Delivery::Reliable);
         w.frames(2);
         std::vector<ServerMessage> replies = evil.take();
-        ASSERT_EQ(replies.size(), 1u) << k.what;
-        const ErrorReply* e = std::get_if<ErrorReply>(&replies[0]);
+        ASSERT_FALSE(replies.empty()) << k.what;
+        // A refused destroy of an object that exists first sends the object back.
+        const Destroy* d = std::get_if<Destroy>(&k.msg);
+        size_t restored = d && k.code == ErrorCode::NotAuthorized ? 1 : 0;
+        ASSERT_EQ(replies.size(), restored + 1) << k.what;
+        if (restored) {
+            const Spawned* s = std::get_if<Spawned>(&replies[0]);
+            ASSERT_NE(s, nullptr) << k.what;
+            EXPECT_EQ(s->viewIds.front(), d->viewId) << k.what;
+        }
+        const ErrorReply* e = std::get_if<ErrorReply>(&replies.back());
         ASSERT_NE(e, nullptr) << k.what;
         EXPECT_EQ(e->code, k.code) << k.what << ": " << e->reason;
         EXPECT_EQ(w.net.server().digest(), before) << k.what;
@@ -210,6 +219,38 @@ TEST_F(ObjectAuthority, EveryForbiddenRequestIsRefusedAndChangesNothing) {
     EXPECT_EQ(c.host.live.count(bot[0]), 1u);
     EXPECT_TRUE(c.host.applied.empty());
     EXPECT_EQ(c.host.live.size(), 2u);
+    w.expectServerConsistent();
+}
+
+TEST_F(Objects, ADestroyTheServerRefusesIsUndoneOnTheSender) {
+    SetUpRoom(true);
+    std::vector<int32_t> bot = a->spawn("WaveAI/Normal/Bot", {}, {}, {}, true);
+    ASSERT_TRUE(a->rpc(bot[0], "applyNewTexture", RpcTarget::AllBuffered, {Value(int32_t(3))}));
+    w.frames(2);
+    a.host.rpcs.clear();
+    // Ann hands over and destroys the bot in the same frame: the server sees the hand-over first
+    // and refuses the destroy; Ann gets the bot back, with the calls a late joiner would get.
+    ASSERT_TRUE(a->setMasterClient(b.me()));
+    ASSERT_TRUE(a->destroy(bot[0]));
+    EXPECT_EQ(a.host.live.count(bot[0]), 0u);
+    // Meanwhile Ann spawns a crate: the view ids of the destroy in flight are not reused.
+    std::vector<int32_t> crate = a->spawn("Props/Crate", {}, {});
+    w.frames(3);
+    ASSERT_EQ(a.host.live.count(bot[0]), 1u);
+    EXPECT_FALSE(a.host.live.at(bot[0]).isMine);
+    EXPECT_EQ(a.host.methods(), std::vector<std::string>{"applyNewTexture"});
+    EXPECT_EQ(a.last(NetEventKind::RequestRefused)->code, ErrorCode::NotAuthorized);
+    for (TestClient* t : {&b, &c}) {
+        EXPECT_EQ(t->host.live.count(bot[0]), 1u);
+        EXPECT_EQ(t->host.live.count(crate[0]), 1u);
+    }
+    EXPECT_TRUE(b->isMine(bot[0]));
+    // The new master's destroy goes through everywhere, and Ann's room block is free again.
+    ASSERT_TRUE(b->destroy(bot[0]));
+    w.frames(3);
+    for (TestClient* t : {&a, &b, &c})
+        EXPECT_EQ(t->host.live.count(bot[0]), 0u);
+    EXPECT_TRUE(a->room()->objectByView(bot[0]) == nullptr);
     w.expectServerConsistent();
 }
 
@@ -239,7 +280,7 @@ namespace {
 TEST(SceneViews, EvenTheMasterCannotSpawnOnAReservedSceneViewId) {
     NetWorld w;
     RawPeer master{w.net};
-    master.send(Hello{kProtocolVersion, "V2.0", 0, "m"});
+    master.send(Hello{kProtocolVersion, "V2.0", 0, ""});
     master.send(CreateRoom{"Scene", 0, true, true, true, 0, {}, {}, "", "Mo", {}});
     w.frames(3);
     TestClient& watcher = w.online("Wat");

@@ -41,6 +41,20 @@ TEST_F(Properties, UpdatesMergeKeyByKeyAndTheWriterSeesItsWriteAtOnce) {
     EXPECT_EQ(e->keys, std::vector<std::string>{"Added"});
 }
 
+TEST_F(Properties, TheLocalTableIsReadInPlaceAndGoesWithTheNextJoin) {
+    ASSERT_TRUE(b->setLocalPlayerProperties(props({{"TeamName", Value("Team_2")}})));
+    w.frames(2);
+    // In a room it is the member's own table, not a copy kept beside it.
+    EXPECT_EQ(&b->localPlayerProperties(), &b->player(b.me())->properties);
+    EXPECT_EQ(*propertyAs<std::string>(a->player(b.me())->properties, "TeamName"), "Team_2");
+    ASSERT_TRUE(b->leaveRoom());
+    w.frames(3);
+    EXPECT_EQ(*propertyAs<std::string>(b->localPlayerProperties(), "TeamName"), "Team_2");
+    w.join(b, "Arena: TDM");
+    w.frames(1);
+    EXPECT_EQ(*propertyAs<std::string>(a->player(b.me())->properties, "TeamName"), "Team_2");
+}
+
 TEST_F(Properties, ReadsDemandTheWritersType) {
     ASSERT_TRUE(
         a->setRoomProperties(props({{"MaxBots", Value(uint8_t(3))}, {"RoundKills", Value(int32_t(3))}})));
@@ -129,7 +143,7 @@ TEST_F(Properties, PlayerTablesAreWrittenByTheirOwnerOnly) {
 TEST_F(Properties, ServerRefusesWritesToAnotherPlayersTable) {
     // A hand-made client tries what the API does not allow.
     RawPeer evil(w.net);
-    evil.send(Hello{kProtocolVersion, "V2.0", 0, "evil"});
+    evil.send(Hello{kProtocolVersion, "V2.0", 0, ""});
     evil.send(JoinRoom{"Arena: TDM", "", false, "Eve", {}});
     w.frames(2);
     std::string before = w.net.server().digest();

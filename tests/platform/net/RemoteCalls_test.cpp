@@ -88,7 +88,7 @@ TEST_F(RemoteCalls, ReceiversLearnTheRealSenderAndTheArguments) {
 
     // A hand-made client cannot pose as someone else: the server stamps the sender.
     RawPeer evil(w.net);
-    evil.send(Hello{kProtocolVersion, "V2.0", 0, "evil"});
+    evil.send(Hello{kProtocolVersion, "V2.0", 0, ""});
     evil.send(JoinRoom{"Arena: DM", "", false, "Eve", {}});
     w.frames(2);
     evil.send(Rpc{kSceneView, "DoDamage", RpcTarget::Others, 0, {Value(100.0f), Value(a.me())}});

@@ -151,7 +151,7 @@ TEST(MessageCodec, EveryTruncationAndTrailingByteIsRefused) {
 
 TEST(MessageCodec, MessagesOfTheOtherDirectionAreRefused) {
     std::vector<uint8_t> bytes;
-    ASSERT_TRUE(encodeMessage(ServerMessage(Welcome{1, "u", 0}), bytes));
+    ASSERT_TRUE(encodeMessage(ServerMessage(Welcome{1, "u", "", 0}), bytes));
     ClientMessage c;
     std::string error;
     EXPECT_FALSE(decodeClientMessage(bytes, c, error));
