@@ -246,7 +246,7 @@ private:
     std::string gameVersion_;
     ConnectionId connectionId_ = 0;
     std::string userId_;
-    std::string sessionToken_; // of the online service; the offline one issues its own each time
+    std::string sessionToken_; // of the online service; the offline one makes its own each time
     std::string nickname_;
     PropertyTable localProps_;
     std::vector<RoomInfo> roomList_;

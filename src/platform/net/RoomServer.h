@@ -12,7 +12,7 @@
 //   and its objects are controlled by the master. The same user may resume the slot with a rejoin
 //   or a plain join (password still checked) and gets its actor number, properties and objects
 //   back. A plain leave, or an expired slot, removes the member for good.
-// - Identity: the server issues every new session a user id and a secret 128-bit session token
+// - Identity: the server gives every new session a user id and a secret 128-bit session token
 //   from the system's random source; a later Hello that presents the token continues that
 //   identity (an older connection still holding it is dropped), so no client can claim another's
 //   slot. A token outlives its connection while its user holds a kept slot, and briefly after.
