@@ -60,19 +60,27 @@ void PlaySession::step() {
     input_->afterStep();
 }
 
-void PlaySession::render() {
+void PlaySession::gather() {
     Engine& e = person();
     window_->follow(Screen::of(e));
     window_->followCursor(e.input());
-    const int w = window_->width(), h = window_->height();
+    const Vec2 size{static_cast<float>(window_->width()), static_cast<float>(window_->height())};
     draw_->build(e, sceneFrame_);
-    gl_->draw(sceneFrame_, w, h);
-    const Vec2 size{static_cast<float>(w), static_cast<float>(h)};
     layout_->build(e, size, input_->pointer());
     painter_->begin(size);
     painter_->paintGui(Gui::of(e));
     painter_->paintUi(*layout_);
-    painter_->end();
+    painter_->close();
+}
+
+void PlaySession::submit() {
+    gl_->draw(sceneFrame_, window_->width(), window_->height());
+    painter_->submit();
+}
+
+void PlaySession::render() {
+    gather();
+    submit();
 }
 
 void PlaySession::frame() {

@@ -37,6 +37,11 @@ public:
     void play();
     // Draws the present state again and reads it back, without showing it.
     window::Picture capture();
+    // Draws client 1's present state into the window's back buffer: first what is drawn is
+    // gathered (the scene walk, the layout, the 2D draw lists; CPU only), then it is submitted
+    // to GL. Shown by the next swap.
+    void gather();
+    void submit();
     // The person closed the window, or the game asked to quit.
     bool over() const;
     // Ends the run: 0, or 1 when a client logged an error or a step failed (all written to `err`).

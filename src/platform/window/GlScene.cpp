@@ -1,5 +1,7 @@
 #include "platform/window/GlScene.h"
 
+#include "platform/window/DriverAllocations.h"
+
 #include <GL/glew.h>
 
 #include <cstddef>
@@ -220,6 +222,7 @@ GlScene::~GlScene() {
 }
 
 void GlScene::draw(const SceneFrame& f, int width, int height) {
+    const DriverAllocations driver;
     glViewport(0, 0, width, height);
     glDisable(GL_SCISSOR_TEST);
     glClearColor(f.clear.r, f.clear.g, f.clear.b, 1.0f);

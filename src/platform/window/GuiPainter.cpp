@@ -1,6 +1,7 @@
 #include "platform/window/GuiPainter.h"
 
 #include "platform/ui/Gui.h"
+#include "platform/window/DriverAllocations.h"
 #include "platform/window/RichText.h"
 
 #include <imgui.h>
@@ -98,11 +99,16 @@ void GuiPainter::begin(Vec2 screen) {
     list_ = ImGui::GetBackgroundDrawList();
 }
 
-void GuiPainter::end() {
+void GuiPainter::close() {
     ImGui::SetCurrentContext(context_);
     ImGui::Render();
-    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
     list_ = nullptr;
+}
+
+void GuiPainter::submit() {
+    const DriverAllocations driver;
+    ImGui::SetCurrentContext(context_);
+    ImGui_ImplOpenGL3_RenderDrawData(ImGui::GetDrawData());
 }
 
 void GuiPainter::drawText(Rect r, std::string_view text, Color color, float size, TextAnchor align) {
@@ -124,8 +130,10 @@ void GuiPainter::paintGui(const Gui& gui) {
     order_.resize(entries.size());
     for (size_t i = 0; i < order_.size(); ++i)
         order_[i] = i;
-    std::stable_sort(order_.begin(), order_.end(),
-                     [&](size_t a, size_t b) { return entries[a].depth > entries[b].depth; });
+    // Back to front; equal depths in call order (in place: no allocation in the frame).
+    std::sort(order_.begin(), order_.end(), [&](size_t a, size_t b) {
+        return entries[a].depth != entries[b].depth ? entries[a].depth > entries[b].depth : a < b;
+    });
     for (size_t i : order_) {
         const GuiEntry& e = entries[i];
         const ImVec2 lo(e.rect.x, e.rect.y), hi(e.rect.x + e.rect.width, e.rect.y + e.rect.height);

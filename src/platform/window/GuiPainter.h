@@ -34,11 +34,13 @@ public:
 
     Vec2 measure(std::string_view text, float pixelSize) const override;
 
-    // One frame: begin, paint the layers, end (which draws them into the current framebuffer).
+    // One frame: begin, paint the layers, close the lists, then submit them (which draws them
+    // into the current framebuffer).
     void begin(Vec2 screen);
     void paintGui(const Gui& gui);
     void paintUi(const UiLayout& layout);
-    void end();
+    void close();
+    void submit();
 
 private:
     ImFont* fontFor(float pixels) const;

@@ -89,12 +89,7 @@ void SceneDraw::build(Engine& engine, SceneFrame& out) {
     out.hasCamera = false;
     cull_ = false;
 
-    Camera* cam = Camera::main(engine);
-    if (!cam) {
-        const std::vector<Camera*> all = Camera::allCameras(engine);
-        if (!all.empty()) cam = all.front();
-    }
-    if (cam) {
+    if (Camera* cam = Camera::main(engine)) {
         const Transform& t = cam->transform();
         view_.valid = true;
         view_.scene = engine.sceneName();

@@ -1,6 +1,6 @@
 // Turns the running scene of one client program into what the window draws in 3D, once a frame:
-// a list of boxes (model matrix and colour) and of line segments, seen through the main camera,
-// with the scene's fog. No GL here, so it is tested without a display.
+// a list of boxes (model matrix and colour) and of line segments, seen through the main camera
+// (Camera::main), with the scene's fog. No GL here, so it is tested without a display.
 //
 // What is drawn, object by object (active objects only, the camera's view volume only):
 //   - a Renderer (enabled): its box in its first material's colour (times its texture's colour);

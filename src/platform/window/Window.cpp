@@ -1,5 +1,7 @@
 #include "platform/window/Window.h"
 
+#include "platform/window/DriverAllocations.h"
+
 #include "platform/input/Input.h"
 #include "platform/ui/Screen.h"
 
@@ -8,9 +10,13 @@
 
 #include <algorithm>
 
+
 namespace brix::window {
 
+
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
+    std::unique_ptr<Window> w(new Window());
+    const DriverAllocations driver;
     // The window layer handles fingers itself; SDL must not turn them into mouse events or back.
     SDL_SetHint(SDL_HINT_TOUCH_MOUSE_EVENTS, "0");
     SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
@@ -18,7 +24,6 @@ std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error)
         error = std::string("cannot start SDL's video: ") + SDL_GetError();
         return nullptr;
     }
-    std::unique_ptr<Window> w(new Window());
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -115,7 +120,12 @@ std::vector<Resolution> Window::modes() const {
 }
 
 void Window::swap() {
+    const DriverAllocations driver;
     SDL_GL_SwapWindow(window_);
+}
+
+void Window::finish() {
+    glFinish();
 }
 
 Picture Window::read() const {

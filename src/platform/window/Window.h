@@ -60,6 +60,8 @@ public:
     std::vector<Resolution> modes() const;
 
     void swap();
+    // Waits until GL has drawn everything asked of it (for measuring).
+    void finish();
     Picture read() const;
 
     // Seconds on a steady wall clock.

@@ -148,6 +148,36 @@ TEST_F(PlayTest, KeysButtonsAndTheMouseReachTheInputLayerStepByStep) {
     EXPECT_EQ(me.input().getAxis("Vertical"), -1.0f);
 }
 
+TEST_F(PlayTest, AFingerOnAControlPressesItAndAnyOtherLooksAround) {
+    open({"--pilots", "0", "--size", "960x540"});
+    Engine& me = session->person();
+    ASSERT_TRUE(runUntil([&] { return MenuPilot(me).inState(MenuState::Lobby); }, 200));
+    session->frame();
+    auto finger = [&](uint32_t type, int64_t id, Vec2 p) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = p.x / 960.0f;
+        e.tfinger.y = p.y / 540.0f;
+        push(e);
+    };
+    // A finger that lands on no control turns the view by how far it moves.
+    finger(SDL_FINGERDOWN, 7, {800, 500});
+    finger(SDL_FINGERMOTION, 7, {840, 500});
+    session->input().pump(session->layout());
+    session->input().beforeStep();
+    EXPECT_FLOAT_EQ(me.input().getAxis("Mouse X"), 4.0f);
+    session->input().afterStep();
+    finger(SDL_FINGERUP, 7, {840, 500});
+
+    // Another, put down and lifted on "Create room", presses it.
+    const auto r = session->layout().rectOf(r_MenuUIController::instance(me)->CreateRoomBtm.get());
+    ASSERT_TRUE(r);
+    finger(SDL_FINGERDOWN, 8, r->center());
+    finger(SDL_FINGERUP, 8, r->center());
+    ASSERT_TRUE(runUntil([&] { return MenuPilot(me).inState(MenuState::Create); }, 5));
+}
+
 TEST(PlayFlags, BadFlagsAndTheServerAreRefusedBeforeAWindowOpens) {
     struct Case {
         std::vector<std::string> args;
