@@ -30,9 +30,10 @@ struct World {
         profile = std::filesystem::temp_directory_path() / "brixmoor-play-bench";
         std::filesystem::remove_all(profile);
         std::string error;
-        auto o = app::parsePlayOptions({"--autopilot", "--pilots", "15", "--mode", "TDM", "--map", "Foundry", "--size",
-                                        "1920x1080", "--frames", "1", "--profile-dir", profile.string()},
-                                       error);
+        auto o =
+            app::parsePlayOptions({"--autopilot", "--pilots", "15", "--mode", "TDM", "--map", "Foundry",
+                                   "--size", "1920x1080", "--frames", "1", "--profile-dir", profile.string()},
+                                  error);
         if (!o) {
             problem = error;
             return;
@@ -55,7 +56,8 @@ struct World {
         }
         Engine& e = session->person();
         for (int i = 0; i < 10; ++i)
-            e.instantiate("Characters/Team3/Zombie", {-9.0f + 2.0f * static_cast<float>(i), 0, 4}, Quat::identity());
+            e.instantiate("Characters/Team3/Zombie", {-9.0f + 2.0f * static_cast<float>(i), 0, 4},
+                          Quat::identity());
         HudPilot(e).toggleMenu();
         for (int i = 0; i < 10; ++i)
             r.group().step();
@@ -97,7 +99,8 @@ void BM_DrawnFrame(benchmark::State& state) {
         w.session->window().swap();
         w.session->window().finish();
     }
-    state.counters["fps"] = benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["fps"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_DrawnFrame)->Unit(benchmark::kMillisecond)->UseRealTime();
 

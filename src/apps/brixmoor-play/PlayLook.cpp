@@ -6,8 +6,8 @@ window::SceneLook playLook() {
     using window::SceneLook;
     SceneLook look;
     look.surfaces = {
-        {"Concrete", {0.62f, 0.62f, 0.6f}},   {"Wood", {0.62f, 0.43f, 0.25f}}, {"Metal", {0.45f, 0.5f, 0.57f}},
-        {"Ladder", {0.8f, 0.62f, 0.18f}},     {"Water", {0.2f, 0.4f, 0.7f}},   {"Grass", {0.35f, 0.6f, 0.3f}},
+        {"Concrete", {0.62f, 0.62f, 0.6f}}, {"Wood", {0.62f, 0.43f, 0.25f}}, {"Metal", {0.45f, 0.5f, 0.57f}},
+        {"Ladder", {0.8f, 0.62f, 0.18f}},   {"Water", {0.2f, 0.4f, 0.7f}},   {"Grass", {0.35f, 0.6f, 0.3f}},
         {"Sand", {0.8f, 0.72f, 0.5f}},
     };
     look.defaultSurface = {0.55f, 0.55f, 0.55f};

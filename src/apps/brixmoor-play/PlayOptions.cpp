@@ -15,7 +15,8 @@ namespace {
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::vector<Flag> playFlags() {
-    Flag frames = Flag::whole("--frames", "N", "run N frames as fast as they go, then stop", 1, 10'000'000, 1);
+    Flag frames =
+        Flag::whole("--frames", "N", "run N frames as fast as they go, then stop", 1, 10'000'000, 1);
     frames.shownDefault = "none: until the window is closed";
     return {
         Flag::text("--mode", "M", "game mode of the room: DM, TDM, \"Wave Survival\", Zombies, GunGame",
@@ -24,15 +25,18 @@ std::vector<Flag> playFlags() {
         Flag::text("--bots", "N", "the room's bots, one the mode offers", "the menu's"),
         Flag::whole("--pilots", "K", "pilot players on the in-process room service besides you", 0,
                     kMaxSimClients - 1, 1),
-        Flag::text("--server", "HOST:PORT", "join the room server there instead", "none: play on this machine"),
-        Flag::text("--profile-dir", "DIR", "your settings are kept in DIR/client-1, pilot K's in DIR/client-K",
+        Flag::text("--server", "HOST:PORT", "join the room server there instead",
+                   "none: play on this machine"),
+        Flag::text("--profile-dir", "DIR",
+                   "your settings are kept in DIR/client-1, pilot K's in DIR/client-K",
                    "$BRIXMOOR_PROFILE_DIR, else $XDG_DATA_HOME/brixmoor or ~/.local/share/brixmoor"),
         Flag::toggle("--fullscreen", "start in full screen"),
         Flag::text("--size", "WxH", "window size in pixels", "1280x720"),
         frames,
         Flag::text("--screenshot", "FILE.png", "write the last frame to FILE.png", "none"),
-        Flag::toggle("--autopilot",
-                     "a pilot plays for you too: it sets the room up from the flags, creates it and picks a team"),
+        Flag::toggle(
+            "--autopilot",
+            "a pilot plays for you too: it sets the room up from the flags, creates it and picks a team"),
         Flag::whole("--seed", "N", "seed of the run (client K is seeded N*1000+K-1)", 0, INT64_MAX, 1),
         Flag::text("--data-dir", "DIR", "scenes and templates", BRIX_DATA_DIR),
         Flag::text("--font", "FILE", "TrueType font for text", kFont),
@@ -121,8 +125,9 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
     }
     if (!checkAgainstMenu(o.sim, *offer, error)) {
         if (error.starts_with("--clients"))
-            error = "--pilots " + std::to_string(o.pilots) + ": with you that is more players than the largest room " +
-                    "of the mode holds (" + error + ")";
+            error = "--pilots " + std::to_string(o.pilots) +
+                    ": with you that is more players than the largest room " + "of the mode holds (" + error +
+                    ")";
         return std::nullopt;
     }
     o.sim.person = !o.autopilot;

@@ -16,13 +16,13 @@
 namespace brix::app {
 
 struct PlayOptions {
-    SimOptions sim;            // clients = 1 + pilots; person unless --autopilot
+    SimOptions sim; // clients = 1 + pilots; person unless --autopilot
     int pilots = 1;
     std::optional<std::string> serverHost;
     int serverPort = 0;
     bool fullScreen = false;
     int width = 1280, height = 720;
-    std::optional<int64_t> frames;              // unattended: run this many frames, then stop
+    std::optional<int64_t> frames;                   // unattended: run this many frames, then stop
     std::optional<std::filesystem::path> screenshot; // write the last frame here
     bool autopilot = false;
     std::filesystem::path font;

@@ -14,7 +14,8 @@
 
 namespace brix::app {
 
-std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& o, std::ostream* progress, std::string& error) {
+std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& o, std::ostream* progress,
+                                               std::string& error) {
     std::unique_ptr<PlaySession> s(new PlaySession());
     s->options_ = o;
     window::WindowOptions wo;
@@ -136,7 +137,8 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         // The room service's UDP transport is not part of this build yet; the flag is read and
         // checked so that joining a server is one connection away.
         err << "brixmoor-play: --server " << *o->serverHost << ":" << o->serverPort
-            << ": this build cannot reach a room server over the network yet; play without --server (the room "
+            << ": this build cannot reach a room server over the network yet; play without --server (the "
+               "room "
                "service then runs in this program)\n";
         return 1;
     }

@@ -27,7 +27,8 @@ class PlaySession {
 public:
     // Starts the clients and opens the window; nothing (with the reason) when no window or GL
     // context can be had. Runner lines go to `progress`.
-    static std::unique_ptr<PlaySession> open(const PlayOptions& options, std::ostream* progress, std::string& error);
+    static std::unique_ptr<PlaySession> open(const PlayOptions& options, std::ostream* progress,
+                                             std::string& error);
     ~PlaySession();
 
     // One frame as fast as it goes: the waiting events, one simulation step, one frame shown.

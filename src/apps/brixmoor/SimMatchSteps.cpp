@@ -47,7 +47,8 @@ void SimRunner::addMatchSteps() {
         addStep({"client " + std::to_string(k + 1) + " choosing a team",
                  {},
                  [this, k] {
-                     if (chosenTeam_[size_t(k)].empty()) return k == 0 && options_.person ? personsTeam() : chooseTeam(k);
+                     if (chosenTeam_[size_t(k)].empty())
+                         return k == 0 && options_.person ? personsTeam() : chooseTeam(k);
                      return pollTeamSeen(k);
                  },
                  k == 0 && options_.person ? std::numeric_limits<double>::infinity() : 10.0});

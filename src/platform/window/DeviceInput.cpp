@@ -13,38 +13,59 @@ namespace {
 constexpr float kLookPerPixel = 0.1f, kWheelPerNotch = 0.1f;
 
 Key keyOf(SDL_Scancode s) {
-    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z) return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
+    if (s >= SDL_SCANCODE_A && s <= SDL_SCANCODE_Z)
+        return static_cast<Key>(static_cast<int>(Key::A) + (s - SDL_SCANCODE_A));
     if (s >= SDL_SCANCODE_1 && s <= SDL_SCANCODE_9)
         return static_cast<Key>(static_cast<int>(Key::Alpha1) + (s - SDL_SCANCODE_1));
     if (s >= SDL_SCANCODE_F1 && s <= SDL_SCANCODE_F12)
         return static_cast<Key>(static_cast<int>(Key::F1) + (s - SDL_SCANCODE_F1));
     switch (s) {
-    case SDL_SCANCODE_0: return Key::Alpha0;
-    case SDL_SCANCODE_ESCAPE: return Key::Escape;
+    case SDL_SCANCODE_0:
+        return Key::Alpha0;
+    case SDL_SCANCODE_ESCAPE:
+        return Key::Escape;
     case SDL_SCANCODE_RETURN:
-    case SDL_SCANCODE_KP_ENTER: return Key::Return;
-    case SDL_SCANCODE_SPACE: return Key::Space;
-    case SDL_SCANCODE_TAB: return Key::Tab;
-    case SDL_SCANCODE_BACKSPACE: return Key::Backspace;
-    case SDL_SCANCODE_LSHIFT: return Key::LeftShift;
-    case SDL_SCANCODE_RSHIFT: return Key::RightShift;
-    case SDL_SCANCODE_LCTRL: return Key::LeftControl;
-    case SDL_SCANCODE_RCTRL: return Key::RightControl;
-    case SDL_SCANCODE_LALT: return Key::LeftAlt;
-    case SDL_SCANCODE_UP: return Key::UpArrow;
-    case SDL_SCANCODE_DOWN: return Key::DownArrow;
-    case SDL_SCANCODE_LEFT: return Key::LeftArrow;
-    case SDL_SCANCODE_RIGHT: return Key::RightArrow;
-    default: return Key::None;
+    case SDL_SCANCODE_KP_ENTER:
+        return Key::Return;
+    case SDL_SCANCODE_SPACE:
+        return Key::Space;
+    case SDL_SCANCODE_TAB:
+        return Key::Tab;
+    case SDL_SCANCODE_BACKSPACE:
+        return Key::Backspace;
+    case SDL_SCANCODE_LSHIFT:
+        return Key::LeftShift;
+    case SDL_SCANCODE_RSHIFT:
+        return Key::RightShift;
+    case SDL_SCANCODE_LCTRL:
+        return Key::LeftControl;
+    case SDL_SCANCODE_RCTRL:
+        return Key::RightControl;
+    case SDL_SCANCODE_LALT:
+        return Key::LeftAlt;
+    case SDL_SCANCODE_UP:
+        return Key::UpArrow;
+    case SDL_SCANCODE_DOWN:
+        return Key::DownArrow;
+    case SDL_SCANCODE_LEFT:
+        return Key::LeftArrow;
+    case SDL_SCANCODE_RIGHT:
+        return Key::RightArrow;
+    default:
+        return Key::None;
     }
 }
 
 int mouseIndex(uint8_t sdlButton) {
     switch (sdlButton) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+        return 0;
+    case SDL_BUTTON_RIGHT:
+        return 1;
+    case SDL_BUTTON_MIDDLE:
+        return 2;
+    default:
+        return -1;
     }
 }
 
@@ -65,8 +86,10 @@ Vec2 DeviceInput::toPixels(float x, float y) const {
 void DeviceInput::moveAxes() {
     auto held = [this](Key k) { return held_[static_cast<size_t>(k)]; };
     Input& in = engine_->input();
-    in.setAxis("Horizontal", static_cast<float>((held(Key::D) || held(Key::RightArrow)) - (held(Key::A) || held(Key::LeftArrow))));
-    in.setAxis("Vertical", static_cast<float>((held(Key::W) || held(Key::UpArrow)) - (held(Key::S) || held(Key::DownArrow))));
+    in.setAxis("Horizontal", static_cast<float>((held(Key::D) || held(Key::RightArrow)) -
+                                                (held(Key::A) || held(Key::LeftArrow))));
+    in.setAxis("Vertical", static_cast<float>((held(Key::W) || held(Key::UpArrow)) -
+                                              (held(Key::S) || held(Key::DownArrow))));
 }
 
 void DeviceInput::key(Key k, bool down) {
@@ -162,14 +185,16 @@ void DeviceInput::handle(const SDL_Event& e, const UiLayout& layout) {
         mouseButton(mouseIndex(e.button.button), e.type == SDL_MOUSEBUTTONDOWN, layout, pointer_);
         break;
     case SDL_MOUSEWHEEL: {
-        const float notches = static_cast<float>(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
+        const float notches =
+            static_cast<float>(e.wheel.y) * (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.0f : 1.0f);
         if (!ui_.wheel(layout, pointer_, notches)) wheel_ += notches;
         break;
     }
     case SDL_FINGERDOWN:
     case SDL_FINGERMOTION:
     case SDL_FINGERUP: {
-        const Vec2 p{e.tfinger.x * static_cast<float>(window_->width()), e.tfinger.y * static_cast<float>(window_->height())};
+        const Vec2 p{e.tfinger.x * static_cast<float>(window_->width()),
+                     e.tfinger.y * static_cast<float>(window_->height())};
         Finger* f = nullptr;
         for (Finger& x : fingers_)
             if (x.id == e.tfinger.fingerId) f = &x;

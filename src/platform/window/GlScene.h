@@ -26,8 +26,8 @@ private:
     unsigned cubeVao_ = 0, cubeVbo_ = 0, instanceVbo_ = 0;
     unsigned lineVao_ = 0, lineVbo_ = 0;
     size_t instanceCapacity_ = 0, lineCapacity_ = 0;
-    int uViewProj_ = -1, uEye_ = -1, uSun_ = -1, uAmbient_ = -1, uFog_ = -1, uFogMode_ = -1, uFogDensity_ = -1,
-        uFogStart_ = -1, uFogEnd_ = -1, uFogColor_ = -1, uLineViewProj_ = -1;
+    int uViewProj_ = -1, uEye_ = -1, uSun_ = -1, uAmbient_ = -1, uFog_ = -1, uFogMode_ = -1,
+        uFogDensity_ = -1, uFogStart_ = -1, uFogEnd_ = -1, uFogColor_ = -1, uLineViewProj_ = -1;
     bool ok_ = false;
     std::string problem_;
 };

@@ -19,7 +19,8 @@ constexpr float kSizes[] = {11, 13, 15, 17, 20, 24, 28, 34, 42, 52, 64};
 
 // Latin text, punctuation, arrows, the mathematical signs (the infinite-ammunition sign) and
 // geometric shapes.
-constexpr ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0x2190, 0x21FF, 0x2200, 0x22FF, 0x25A0, 0x25FF, 0};
+constexpr ImWchar kRanges[] = {0x0020, 0x00FF, 0x2010, 0x205E, 0x2190, 0x21FF,
+                               0x2200, 0x22FF, 0x25A0, 0x25FF, 0};
 
 ImU32 rgba(Color c) {
     auto ch = [](float v) { return static_cast<int>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f)); };
@@ -60,7 +61,8 @@ GuiPainter::GuiPainter(const std::filesystem::path& fontFile) {
         fonts_.push_back(f);
         sizes_.push_back(px);
     }
-    if (!found) fontProblem_ = "no font file at " + fontFile.string() + "; drawing text with the built-in font";
+    if (!found)
+        fontProblem_ = "no font file at " + fontFile.string() + "; drawing text with the built-in font";
     io.Fonts->Build();
     ImGui_ImplOpenGL3_Init("#version 330 core");
     if (previous) ImGui::SetCurrentContext(previous);
@@ -81,7 +83,8 @@ ImFont* GuiPainter::fontFor(float pixels) const {
 Vec2 GuiPainter::measure(std::string_view text, float pixelSize) const {
     Vec2 out;
     forEachRun(text, Color::white(), pixelSize, [&](const TextRun& r) {
-        const ImVec2 s = fontFor(r.size)->CalcTextSizeA(r.size, 1e9f, 0.0f, r.text.data(), r.text.data() + r.text.size());
+        const ImVec2 s =
+            fontFor(r.size)->CalcTextSizeA(r.size, 1e9f, 0.0f, r.text.data(), r.text.data() + r.text.size());
         out.x += s.x;
         out.y = std::max(out.y, s.y);
     });
@@ -148,7 +151,8 @@ void GuiPainter::paintGui(const Gui& gui) {
         case GuiKind::Button: {
             const Color bg = e.image ? e.image->color : e.kind == GuiKind::Box ? kBox : kGuiButton;
             list_->AddRectFilled(lo, hi, rgba(times(bg, tint)));
-            if (e.kind == GuiKind::Button) list_->AddRect(lo, hi, rgba(times(Color(0.45f, 0.5f, 0.6f), tint)));
+            if (e.kind == GuiKind::Button)
+                list_->AddRect(lo, hi, rgba(times(Color(0.45f, 0.5f, 0.6f), tint)));
             drawText(e.rect, e.text, times(e.textColor, tint), size, e.alignment);
             break;
         }

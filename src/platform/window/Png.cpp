@@ -7,7 +7,8 @@
 namespace brix::window {
 
 bool writePng(const std::filesystem::path& file, const Picture& p, std::string& error) {
-    if (p.width <= 0 || p.height <= 0 || p.rgb.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3) {
+    if (p.width <= 0 || p.height <= 0 ||
+        p.rgb.size() != static_cast<size_t>(p.width) * static_cast<size_t>(p.height) * 3) {
         error = "no picture to write";
         return false;
     }

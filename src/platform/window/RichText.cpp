@@ -32,10 +32,10 @@ bool parseColor(std::string_view v, Color& out) {
         Color color;
     };
     static constexpr Named kNames[] = {
-        {"red", {1, 0, 0}},           {"green", {0, 0.5f, 0}},   {"lime", {0, 1, 0}},
-        {"blue", {0, 0, 1}},          {"yellow", {1, 1, 0}},     {"white", {1, 1, 1}},
-        {"black", {0, 0, 0}},         {"grey", {0.5f, 0.5f, 0.5f}}, {"gray", {0.5f, 0.5f, 0.5f}},
-        {"orange", {1, 0.65f, 0}},    {"cyan", {0, 1, 1}},       {"magenta", {1, 0, 1}},
+        {"red", {1, 0, 0}},        {"green", {0, 0.5f, 0}},      {"lime", {0, 1, 0}},
+        {"blue", {0, 0, 1}},       {"yellow", {1, 1, 0}},        {"white", {1, 1, 1}},
+        {"black", {0, 0, 0}},      {"grey", {0.5f, 0.5f, 0.5f}}, {"gray", {0.5f, 0.5f, 0.5f}},
+        {"orange", {1, 0.65f, 0}}, {"cyan", {0, 1, 1}},          {"magenta", {1, 0, 1}},
     };
     for (const Named& n : kNames)
         if (n.name == v) {

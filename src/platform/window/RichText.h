@@ -46,7 +46,8 @@ template <class F> void forEachRun(std::string_view text, Color base, float size
         if (i > start) f(TextRun{text.substr(start, i - start), colors[ci], sizes[si]});
         switch (tag.kind) {
         case RichTag::Color:
-            if (ci + 1 < kDepth) colors[++ci] = Color(tag.color.r, tag.color.g, tag.color.b, tag.color.a * base.a);
+            if (ci + 1 < kDepth)
+                colors[++ci] = Color(tag.color.r, tag.color.g, tag.color.b, tag.color.a * base.a);
             break;
         case RichTag::ColorEnd:
             if (ci > 0) --ci;

@@ -6,8 +6,8 @@
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Renderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
@@ -51,7 +51,8 @@ const SceneDraw::TypeRole& SceneDraw::roleOf(const TypeInfo& t) {
     TypeRole r;
     if (t.type == typeid(Renderer))
         r.role = Role::Renderer;
-    else if (t.type == typeid(BoxCollider) || t.type == typeid(SphereCollider) || t.type == typeid(CapsuleCollider))
+    else if (t.type == typeid(BoxCollider) || t.type == typeid(SphereCollider) ||
+             t.type == typeid(CapsuleCollider))
         r.role = Role::Collider;
     else if (t.type == typeid(CharacterController))
         r.role = Role::Controller;
@@ -172,7 +173,9 @@ void SceneDraw::mark(GameObject& o, const Mat4& world, const SceneLook::Kind& k,
                                [&](const Burst& b) { return b.object == o.instanceId(); });
         if (it == bursts_.end()) it = bursts_.insert(bursts_.end(), Burst{o.instanceId(), now_, true});
         it->seen = true;
-        const float grown = k.seconds > 0 ? std::clamp(static_cast<float>((now_ - it->firstSeen) / k.seconds), 0.1f, 1.0f) : 1.0f;
+        const float grown =
+            k.seconds > 0 ? std::clamp(static_cast<float>((now_ - it->firstSeen) / k.seconds), 0.1f, 1.0f)
+                          : 1.0f;
         addBox(Mat4::trs(at, Quat::identity(), Vec3::one() * (k.size * grown)), k.color, 1, out);
         break;
     }
@@ -196,7 +199,8 @@ void SceneDraw::visit(GameObject& o, const Mat4& parent, int body, SceneFrame& o
             Color col = Color::white();
             if (!rd.materials.empty()) {
                 col = rd.materials.front().color;
-                if (rd.materials.front().mainTexture) col = times(col, rd.materials.front().mainTexture->color);
+                if (rd.materials.front().mainTexture)
+                    col = times(col, rd.materials.front().mainTexture->color);
             }
             addBox(world * Mat4::trs(rd.center, Quat::identity(), rd.size), col, 0, out);
             shown = true;

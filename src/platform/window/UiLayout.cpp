@@ -53,8 +53,9 @@ Text* labelText(const GameObject& o) {
         if (!c->isActiveAndEnabled()) continue;
         if (Text* t = as<Text>(*c))
             text = t;
-        else if (!as<UiRect>(*c) && (as<Image>(*c) || as<RawImage>(*c) || as<Button>(*c) || as<Toggle>(*c) ||
-                                     as<Slider>(*c) || as<Dropdown>(*c) || as<InputField>(*c) || as<ScrollRect>(*c)))
+        else if (!as<UiRect>(*c) &&
+                 (as<Image>(*c) || as<RawImage>(*c) || as<Button>(*c) || as<Toggle>(*c) || as<Slider>(*c) ||
+                  as<Dropdown>(*c) || as<InputField>(*c) || as<ScrollRect>(*c)))
             return nullptr;
     }
     return text;
@@ -82,16 +83,26 @@ struct UiLayout::Widgets {
         for (const auto& c : o.components()) {
             if (!c->isActiveAndEnabled()) continue;
             Component& k = *c;
-            if (Text* t = as<Text>(k)) text = t;
-            else if (Image* i = as<Image>(k)) image = i;
-            else if (RawImage* r = as<RawImage>(k)) raw = r;
-            else if (Button* b = as<Button>(k)) button = b;
-            else if (Toggle* g = as<Toggle>(k)) toggle = g;
-            else if (Slider* s = as<Slider>(k)) slider = s;
-            else if (Dropdown* d = as<Dropdown>(k)) dropdown = d;
-            else if (InputField* f = as<InputField>(k)) field = f;
-            else if (ScrollRect* v = as<ScrollRect>(k)) scroll = v;
-            else if (UiRect* u = as<UiRect>(k)) rect = u;
+            if (Text* t = as<Text>(k))
+                text = t;
+            else if (Image* i = as<Image>(k))
+                image = i;
+            else if (RawImage* r = as<RawImage>(k))
+                raw = r;
+            else if (Button* b = as<Button>(k))
+                button = b;
+            else if (Toggle* g = as<Toggle>(k))
+                toggle = g;
+            else if (Slider* s = as<Slider>(k))
+                slider = s;
+            else if (Dropdown* d = as<Dropdown>(k))
+                dropdown = d;
+            else if (InputField* f = as<InputField>(k))
+                field = f;
+            else if (ScrollRect* v = as<ScrollRect>(k))
+                scroll = v;
+            else if (UiRect* u = as<UiRect>(k))
+                rect = u;
         }
         if (!control()) return;
         label = text;
@@ -180,14 +191,19 @@ Vec2 UiLayout::ownSize(const GameObject& o, const Widgets& w) const {
     if (w.dropdown) return {200 * s, 30 * s};
     if (w.slider) return {200 * s, 20 * s};
     if (w.scroll) return {620 * s, 220 * s};
-    if (w.text) return w.text->text.empty() ? Vec2{} : metrics_->measure(w.text->text, static_cast<float>(w.text->fontSize) * s);
+    if (w.text)
+        return w.text->text.empty()
+                   ? Vec2{}
+                   : metrics_->measure(w.text->text, static_cast<float>(w.text->fontSize) * s);
     if (w.raw && w.raw->texture) {
-        const float tw = static_cast<float>(w.raw->texture->width), th = static_cast<float>(w.raw->texture->height);
+        const float tw = static_cast<float>(w.raw->texture->width),
+                    th = static_cast<float>(w.raw->texture->height);
         const float k = tw > 256 ? 256 / tw : 1; // a picture larger than a preview is shown as a preview
         return Vec2{tw * k, th * k} * s;
     }
     if (w.image && w.image->sprite)
-        return Vec2{static_cast<float>(w.image->sprite->width), static_cast<float>(w.image->sprite->height)} * s;
+        return Vec2{static_cast<float>(w.image->sprite->width), static_cast<float>(w.image->sprite->height)} *
+               s;
     (void)o;
     return {};
 }
@@ -212,7 +228,8 @@ void UiLayout::paintOwn(const GameObject& o, const Widgets& w, Rect r, Rect clip
         if (w.label) {
             Color c = w.label->color;
             if (!usable) c.a *= 0.5f;
-            text(r, w.label->text, c, static_cast<float>(w.label->fontSize) * s, TextAnchor::MiddleCenter, paints_);
+            text(r, w.label->text, c, static_cast<float>(w.label->fontSize) * s, TextAnchor::MiddleCenter,
+                 paints_);
         }
         addHit(HitKind::Button, r, clip, w.button);
         return;
@@ -237,7 +254,8 @@ void UiLayout::paintOwn(const GameObject& o, const Widgets& w, Rect r, Rect clip
         clipIn.kind = PaintKind::PushClip;
         clipIn.rect = inner; // the painter keeps it within the clip already open
         paints_.push_back(clipIn);
-        const float size = (w.field->textComponent ? static_cast<float>(w.field->textComponent->fontSize) : 14.0f) * s;
+        const float size =
+            (w.field->textComponent ? static_cast<float>(w.field->textComponent->fontSize) : 14.0f) * s;
         const std::string& value = w.field->text();
         if (!value.empty()) {
             text(inner, value, Color::white(), size, TextAnchor::MiddleLeft, paints_);
@@ -265,8 +283,8 @@ void UiLayout::paintOwn(const GameObject& o, const Widgets& w, Rect r, Rect clip
         if (!options.empty())
             text({r.x + 8 * s, r.y, r.width - 30 * s, r.height}, options[static_cast<size_t>(chosen)],
                  Color::white(), 14 * s, TextAnchor::MiddleLeft, paints_);
-        text({r.x + r.width - 22 * s, r.y, 16 * s, r.height}, "v", Color::white(), 14 * s, TextAnchor::MiddleCenter,
-             paints_);
+        text({r.x + r.width - 22 * s, r.y, 16 * s, r.height}, "v", Color::white(), 14 * s,
+             TextAnchor::MiddleCenter, paints_);
         addHit(HitKind::Dropdown, r, clip, w.dropdown);
         if (w.dropdown->isExpanded()) {
             const float rowH = 26 * s;
@@ -278,8 +296,10 @@ void UiLayout::paintOwn(const GameObject& o, const Widgets& w, Rect r, Rect clip
                 bg.color = lit ? kButtonLit : kField;
                 overlay_.push_back(bg);
                 text({row.x + 8 * s, row.y, row.width - 16 * s, row.height}, options[i],
-                     static_cast<int>(i) == chosen ? kAccent : Color::white(), 14 * s, TextAnchor::MiddleLeft, overlay_);
-                addHit(HitKind::DropdownOption, row, {0, 0, screen_.x, screen_.y}, w.dropdown, static_cast<int>(i));
+                     static_cast<int>(i) == chosen ? kAccent : Color::white(), 14 * s, TextAnchor::MiddleLeft,
+                     overlay_);
+                addHit(HitKind::DropdownOption, row, {0, 0, screen_.x, screen_.y}, w.dropdown,
+                       static_cast<int>(i));
             }
         }
         return;
@@ -288,7 +308,8 @@ void UiLayout::paintOwn(const GameObject& o, const Widgets& w, Rect r, Rect clip
         const float t = w.slider->normalizedValue();
         fill({r.x, r.y + r.height / 2 - 2 * s, r.width, 4 * s}, kField);
         fill({r.x, r.y + r.height / 2 - 2 * s, r.width * t, 4 * s}, kAccent);
-        fill({r.x + r.width * t - 6 * s, r.y, 12 * s, r.height}, w.slider->isInteractable() ? kButtonLit : kButton);
+        fill({r.x + r.width * t - 6 * s, r.y, 12 * s, r.height},
+             w.slider->isInteractable() ? kButtonLit : kButton);
         addHit(HitKind::Slider, r, clip, w.slider);
         return;
     }
@@ -305,7 +326,8 @@ void UiLayout::paintOwn(const GameObject& o, const Widgets& w, Rect r, Rect clip
         fill({r.x, r.y, r.width * w.image->fillAmount(), r.height}, c);
     }
     if (w.text)
-        text(r, w.text->text, w.text->color, static_cast<float>(w.text->fontSize) * s, w.text->alignment, paints_);
+        text(r, w.text->text, w.text->color, static_cast<float>(w.text->fontSize) * s, w.text->alignment,
+             paints_);
 }
 
 UiLayout::Flow UiLayout::flowOf(const GameObject& o, const Widgets& w) const {
@@ -316,7 +338,8 @@ UiLayout::Flow UiLayout::flowOf(const GameObject& o, const Widgets& w) const {
         if (w.scroll && w.scroll->content == ch.get()) continue;
         const UiRect* r = ch->getComponent<UiRect>();
         const Vec3 p = ch->transform().localPosition();
-        if ((r && r->isActiveAndEnabled() && r->position != Vec2{}) || p.x != 0 || p.y != 0) return Flow::Positioned;
+        if ((r && r->isActiveAndEnabled() && r->position != Vec2{}) || p.x != 0 || p.y != 0)
+            return Flow::Positioned;
         ++shown;
         for (const auto& g : ch->children())
             if (g->activeInHierarchy()) leaves = false;
@@ -352,7 +375,8 @@ Vec2 UiLayout::place(GameObject& o, Vec2 at, bool anchored, bool root, Rect clip
         float overflow = 0;
         placeScrollContent(*w.scroll->content, r, intersect(r, clip), w.scroll->verticalNormalizedPosition(),
                            overflow);
-        if (scrollHit < hits_.size() && hits_[scrollHit].kind == HitKind::Scroll) hits_[scrollHit].overflow = overflow;
+        if (scrollHit < hits_.size() && hits_[scrollHit].kind == HitKind::Scroll)
+            hits_[scrollHit].overflow = overflow;
     }
     const Vec2 ext = placeChildren(o, w, own, at, root && !w.shows(), clip);
     return {std::max(own.x, ext.x), std::max(own.y, ext.y)};
@@ -404,7 +428,8 @@ Vec2 UiLayout::placeChildren(GameObject& o, const Widgets& w, Vec2 own, Vec2 at,
     return ext;
 }
 
-Vec2 UiLayout::placeScrollContent(GameObject& content, Rect view, Rect clip, float position, float& overflow) {
+Vec2 UiLayout::placeScrollContent(GameObject& content, Rect view, Rect clip, float position,
+                                  float& overflow) {
     const float s = s_, pad = 4 * s;
     UiPaint in;
     in.kind = PaintKind::PushClip;

@@ -93,8 +93,9 @@ bool UiPointer::wheel(const UiLayout& layout, Vec2 p, float notches) {
         auto* v = static_cast<ScrollRect*>(it->widget.getBase());
         if (!v) return false;
         if (it->overflow > 0 && v->vertical)
-            v->setVerticalNormalizedPosition(std::clamp(
-                v->verticalNormalizedPosition() + notches * 40.0f * layout.scale() / it->overflow, 0.0f, 1.0f));
+            v->setVerticalNormalizedPosition(
+                std::clamp(v->verticalNormalizedPosition() + notches * 40.0f * layout.scale() / it->overflow,
+                           0.0f, 1.0f));
         return true;
     }
     return false;

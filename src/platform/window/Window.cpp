@@ -10,9 +10,7 @@
 
 #include <algorithm>
 
-
 namespace brix::window {
-
 
 std::unique_ptr<Window> Window::open(const WindowOptions& o, std::string& error) {
     std::unique_ptr<Window> w(new Window());
@@ -74,7 +72,8 @@ void Window::measure() {
 }
 
 void Window::follow(Screen& screen) {
-    if (screen.width() == screenW_ && screen.height() == screenH_ && screen.fullScreen() == screenFull_) return;
+    if (screen.width() == screenW_ && screen.height() == screenH_ && screen.fullScreen() == screenFull_)
+        return;
     const bool full = (SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN) != 0;
     if (screen.fullScreen() != full)
         SDL_SetWindowFullscreen(window_, screen.fullScreen() ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
@@ -146,7 +145,8 @@ Picture Window::read() const {
 }
 
 double Window::seconds() {
-    return static_cast<double>(SDL_GetPerformanceCounter()) / static_cast<double>(SDL_GetPerformanceFrequency());
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
 } // namespace brix::window

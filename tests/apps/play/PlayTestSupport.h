@@ -20,9 +20,9 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <iostream>
 #include <filesystem>
 #include <functional>
+#include <iostream>
 #include <memory>
 #include <optional>
 #include <string>
@@ -144,7 +144,8 @@ inline void PlayTest::expectLooksLike(const window::Picture& got, const std::str
     const size_t pixels = static_cast<size_t>(got.width) * static_cast<size_t>(got.height);
     if (differing * 1000 <= pixels) return;
     const char* bin = std::getenv("BRIX_TEST_BIN_DIR");
-    const std::filesystem::path out = bin ? std::filesystem::path(bin) : std::filesystem::temp_directory_path();
+    const std::filesystem::path out =
+        bin ? std::filesystem::path(bin) : std::filesystem::temp_directory_path();
     const std::filesystem::path gotFile = out / (name + ".got.png"), diffFile = out / (name + ".diff.png");
     window::writePng(gotFile, got, error);
     window::writePng(diffFile, diff, error);

@@ -17,7 +17,8 @@ namespace {
 // The whole program: flags in, a PNG of the last frame out.
 window::Picture playAndShoot(const std::filesystem::path& profile, std::vector<std::string> flags) {
     const std::filesystem::path shot = profile / "shot.png";
-    flags.insert(flags.end(), {"--profile-dir", profile.string(), "--size", "960x540", "--screenshot", shot.string()});
+    flags.insert(flags.end(),
+                 {"--profile-dir", profile.string(), "--size", "960x540", "--screenshot", shot.string()});
     std::ostringstream out, err;
     const int status = app::runPlay(flags, out, err);
     EXPECT_EQ(status, 0) << err.str() << out.str();
@@ -35,14 +36,18 @@ TEST_F(PlayTest, TheServerListShowsAnotherPlayersRoom) {
     open({"--pilots", "1", "--size", "960x540"});
     Engine& me = session->person();
     Engine& other = session->runner().group().client(1).engine();
-    ASSERT_TRUE(runUntil([&] { return MenuPilot(me).inState(MenuState::Lobby) && MenuPilot(other).inState(MenuState::Lobby); }, 200));
+    ASSERT_TRUE(runUntil(
+        [&] { return MenuPilot(me).inState(MenuState::Lobby) && MenuPilot(other).inState(MenuState::Lobby); },
+        200));
     // The other player makes a room in their menu; the person stays in the lobby.
     MenuPilot pilot(other);
     ASSERT_TRUE(pilot.openCreatePanel()) << pilot.problem();
-    ASSERT_TRUE(runUntil([&] {
-        r_DropdownController* dd = r_DropdownController::instance(other);
-        return dd && dd->isActiveAndEnabled() && !pilot.menu()->m_GameMode.empty();
-    }, 20));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            r_DropdownController* dd = r_DropdownController::instance(other);
+            return dd && dd->isActiveAndEnabled() && !pilot.menu()->m_GameMode.empty();
+        },
+        20));
     ASSERT_TRUE(pilot.chooseMode("TDM")) << pilot.problem();
     ASSERT_TRUE(pilot.pressContinue()) << pilot.problem();
     ASSERT_TRUE(runUntil([&] { return MenuPilot(me).serverEntries().size() == 1; }, 300));
@@ -52,8 +57,8 @@ TEST_F(PlayTest, TheServerListShowsAnotherPlayersRoom) {
 }
 
 TEST_F(PlayTest, AMapShowsThePlayersBodies) {
-    const window::Picture p =
-        playAndShoot(profile(), {"--autopilot", "--pilots", "2", "--mode", "TDM", "--map", "Foundry", "--frames", "330"});
+    const window::Picture p = playAndShoot(
+        profile(), {"--autopilot", "--pilots", "2", "--mode", "TDM", "--map", "Foundry", "--frames", "330"});
     expectLooksLike(p, "map_with_bodies");
 }
 

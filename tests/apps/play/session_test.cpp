@@ -21,8 +21,9 @@ namespace brix::test {
 namespace {
 
 const std::string* teamOf(app::PlaySession& s, int client) {
-    const Value* v = net::findProperty(s.runner().group().client(client).net().client().localPlayerProperties(),
-                                       lobby::PlayerProps::TeamName);
+    const Value* v =
+        net::findProperty(s.runner().group().client(client).net().client().localPlayerProperties(),
+                          lobby::PlayerProps::TeamName);
     return v ? v->get<std::string>() : nullptr;
 }
 
@@ -60,27 +61,33 @@ TEST_F(PlayTest, APersonTypesANameCreatesARoomPicksATeamAndWalks) {
 
     // The room: the create panel (the flags set its mode), then "Continue".
     click(centre(menu->CreateRoomBtm.get()));
-    ASSERT_TRUE(runUntil([&] { return MenuPilot(me).inState(MenuState::Create) && menu->m_GameMode == "TDM"; }, 30));
+    ASSERT_TRUE(
+        runUntil([&] { return MenuPilot(me).inState(MenuState::Create) && menu->m_GameMode == "TDM"; }, 30));
     session->frame();
     click(centre(menu->CRContinueBtn.get()));
     ASSERT_TRUE(runUntil([&] { return me.sceneName() == "Warehouse"; }, 200));
 
     // The team: the HUD's join button, once the match shows it.
     HudPilot hud(me);
-    ASSERT_TRUE(runUntil([&] {
-        auto b = hud.joinButton(lobby::TeamTitles::Team1);
-        return b && b->usable;
-    }, 300));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            auto b = hud.joinButton(lobby::TeamTitles::Team1);
+            return b && b->usable;
+        },
+        300));
     session->frame();
     click(centre(r_GameUIController::instance(me)->m_JoinTeam1Button.get()));
     ASSERT_TRUE(runUntil([&] { return teamOf(*session, 0) && *teamOf(*session, 0) == "Team_1"; }, 50));
-    ASSERT_TRUE(runUntil([&] { return static_cast<bool>(RoomMultiplayerMenu::instance(me)->Player); }, 50)) << "the body spawns";
+    ASSERT_TRUE(runUntil([&] { return static_cast<bool>(RoomMultiplayerMenu::instance(me)->Player); }, 50))
+        << "the body spawns";
 
     // The pilot follows the person into the room and picks a team of its own.
-    ASSERT_TRUE(runUntil([&] {
-        const std::string* t = teamOf(*session, 1);
-        return t && (*t == "Team_1" || *t == "Team_2");
-    }, 600));
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const std::string* t = teamOf(*session, 1);
+            return t && (*t == "Team_1" || *t == "Team_2");
+        },
+        600));
     EXPECT_TRUE(session->runner().group().client(1).net().client().inRoom());
 
     // Walking: W held is the "Vertical" axis for as long as it is held.

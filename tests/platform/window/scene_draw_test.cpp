@@ -6,8 +6,8 @@
 #include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/render/Camera.h"
-#include "platform/render/Renderer.h"
 #include "platform/render/RenderSettings.h"
+#include "platform/render/Renderer.h"
 #include "platform/window/SceneDraw.h"
 
 #include <gtest/gtest.h>
@@ -147,7 +147,9 @@ TEST_F(SceneDrawTest, BodiesAreABoxPerScaledLimbInTheBodyColour) {
     GameObject* torso = engine.createObject("Body", body);
     torso->transform().setLocalPosition({0, 0.9f, 0.5f});
     torso->transform().setLocalScale({0.6f, 1.2f, 0.35f});
-    engine.createObject("LookTarget", body)->transform().setLocalPosition({0, 1.6f, 10}); // a marker, not a limb
+    engine.createObject("LookTarget", body)
+        ->transform()
+        .setLocalPosition({0, 1.6f, 10}); // a marker, not a limb
 
     // The same shape outside a body is no limb.
     GameObject* other = engine.createObject("Statue");

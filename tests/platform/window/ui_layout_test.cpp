@@ -94,7 +94,8 @@ TEST_F(UiLayoutTest, AColumnThatReachesTheBottomGoesOnInANewColumn) {
     GameObject* panel = engine.createObject("Panel");
     std::vector<Button*> buttons;
     for (int i = 0; i < 30; ++i)
-        buttons.push_back(button(*engine.createObject("B" + std::to_string(i), panel), "Button " + std::to_string(i)));
+        buttons.push_back(
+            button(*engine.createObject("B" + std::to_string(i), panel), "Button " + std::to_string(i)));
     layout.build(engine, {1280, 720}, {});
     const Rect first = rectOf(buttons.front());
     bool wrapped = false;
@@ -107,7 +108,8 @@ TEST_F(UiLayoutTest, AColumnThatReachesTheBottomGoesOnInANewColumn) {
         }
     }
     EXPECT_TRUE(wrapped);
-    EXPECT_FLOAT_EQ(rectOf(buttons.back()).x, rectOf(buttons[buttons.size() - 2]).x) << "a new column stays a column";
+    EXPECT_FLOAT_EQ(rectOf(buttons.back()).x, rectOf(buttons[buttons.size() - 2]).x)
+        << "a new column stays a column";
 }
 
 TEST_F(UiLayoutTest, AScrollViewClipsItsContentAndMovesItByItsPosition) {
