@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <limits>
 
 namespace brix::app {
 
@@ -71,9 +72,11 @@ void SimRunner::addFrontEndSteps() {
                  },
                  [this] { return findRoomToJoin(); }, 5.0});
 
+    const double forPerson = options_.person ? std::numeric_limits<double>::infinity() : 0.0;
     addStep({"opening the create-room panel",
              [this] {
                  if (joinExisting_) return Outcome::Done;
+                 if (options_.person) return Outcome::Wait; // the person opens it
                  MenuPilot p = pilot(0);
                  if (!p.openCreatePanel()) return failed("client 1: " + p.problem());
                  return Outcome::Wait;
@@ -84,7 +87,7 @@ void SimRunner::addFrontEndSteps() {
                  return dd && dd->isActiveAndEnabled() && m && !m->m_GameMode.empty() ? Outcome::Done
                                                                                       : Outcome::Wait;
              },
-             2.0});
+             std::max(2.0, forPerson)});
 
     addStep({"choosing the room options",
              [this] { return joinExisting_ ? Outcome::Done : chooseOptions(); },
@@ -94,11 +97,12 @@ void SimRunner::addFrontEndSteps() {
     addStep({"creating the room",
              [this] {
                  if (joinExisting_) return Outcome::Done;
+                 if (options_.person) return Outcome::Wait; // the person presses "continue"
                  MenuPilot p = pilot(0);
                  if (!p.pressContinue()) return failed("client 1: " + p.problem());
                  return Outcome::Wait;
              },
-             [this] { return pollCreated(); }, 10.0});
+             [this] { return pollCreated(); }, std::max(10.0, forPerson)});
 
     for (int k = options_.server ? 0 : 1; k < n; ++k)
         addStep({"client " + std::to_string(k + 1) + " joining",
@@ -154,6 +158,7 @@ SimRunner::Outcome SimRunner::chooseOptions() {
         return failed("client 1: " + p.problem());
 
     // What "continue" will send: the counts as the room will carry them.
+    if (options_.person) return Outcome::Done; // the person may change them before "continue"
     const lobby::RoomChoice choice = m->roomChoice();
     say(1, "create room " + inQuotes(m->GetRoomName()) + ": mode " + mode_ + ", map " + map_ + ", " +
                std::to_string(choice.maxPlayers) + " players, " + std::to_string(choice.bots) + " bots, " +
@@ -192,6 +197,14 @@ SimRunner::Outcome SimRunner::pollCreated() {
     net::RoomClient& c = group_->client(0).net().client();
     if (c.inRoom() && roomName_.empty()) {
         roomName_ = c.room()->name();
+        if (options_.person) {
+            // What the person chose in the end, as the room carries it.
+            const net::PropertyTable& props = c.room()->properties();
+            if (const Value* v = net::findProperty(props, lobby::RoomProps::GameMode))
+                if (const std::string* t = v->get<std::string>()) mode_ = *t;
+            if (const Value* v = net::findProperty(props, lobby::RoomProps::MapName))
+                if (const std::string* t = v->get<std::string>()) map_ = *t;
+        }
         say(1, "joined room " + inQuotes(roomName_) + " (" + std::to_string(c.room()->playerCount()) + "/" +
                    std::to_string(c.room()->maxPlayers()) + "), loading " + map_);
     }
@@ -200,7 +213,8 @@ SimRunner::Outcome SimRunner::pollCreated() {
         return Outcome::Done;
     }
     const std::string status = pilot(0).shownText("status");
-    if (!status.empty()) return failed("client 1: " + status);
+    // A person reads a refusal and tries again.
+    if (!status.empty() && !options_.person) return failed("client 1: " + status);
     return Outcome::Wait;
 }
 

@@ -11,7 +11,9 @@
 #include "platform/net/NetBinding.h"
 #include "platform/net/NetworkView.h"
 
+#include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace brix::app {
 
@@ -45,10 +47,11 @@ void SimRunner::addMatchSteps() {
         addStep({"client " + std::to_string(k + 1) + " choosing a team",
                  {},
                  [this, k] {
-                     if (chosenTeam_[size_t(k)].empty()) return chooseTeam(k);
+                     if (chosenTeam_[size_t(k)].empty())
+                         return k == 0 && options_.person ? personsTeam() : chooseTeam(k);
                      return pollTeamSeen(k);
                  },
-                 10.0});
+                 k == 0 && options_.person ? std::numeric_limits<double>::infinity() : 10.0});
     addStep({"spawning", {}, [this] { return pollBodies(); }, 10.0});
 
     auto playStart = std::make_shared<double>(0.0);
@@ -56,7 +59,10 @@ void SimRunner::addMatchSteps() {
              [this, playStart] {
                  *playStart = simTime();
                  char text[64];
-                 std::snprintf(text, sizeof text, "playing for %.1f s", options_.seconds);
+                 if (std::isinf(options_.seconds))
+                     std::snprintf(text, sizeof text, "playing");
+                 else
+                     std::snprintf(text, sizeof text, "playing for %.1f s", options_.seconds);
                  say(0, text);
                  return Outcome::Wait;
              },
@@ -73,6 +79,7 @@ void SimRunner::addMatchSteps() {
     addStep({"showing the scoreboard",
              [this, frames] {
                  for (int k : inMatch()) {
+                     if (k == 0 && options_.person) continue; // the person opens the menu or not
                      HudPilot hud(engine(k));
                      if (hud.hud() && !hud.menuOpen()) hud.toggleMenu();
                  }
@@ -128,6 +135,17 @@ SimRunner::Outcome SimRunner::chooseTeam(int k) {
     if (!hud.pressJoin(pick->title)) return failed("client " + std::to_string(k + 1) + ": " + hud.problem());
     chosenTeam_[size_t(k)] = pick->team;
     say(k + 1, why + "presses \"" + pick->label + "\" and joins " + pick->team);
+    return Outcome::Wait;
+}
+
+SimRunner::Outcome SimRunner::personsTeam() {
+    std::vector<int> here = inMatch();
+    if (std::find(here.begin(), here.end(), 0) == here.end()) return Outcome::Done; // not in the match
+    const std::string* team =
+        stringProp(group_->client(0).net().client().localPlayerProperties(), lobby::PlayerProps::TeamName);
+    if (!team || team->empty() || *team == lobby::TeamNames::Spectators) return Outcome::Wait;
+    chosenTeam_[0] = *team;
+    say(1, "joins " + *team);
     return Outcome::Wait;
 }
 

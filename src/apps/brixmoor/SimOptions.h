@@ -33,6 +33,11 @@ struct SimOptions {
     // A room server to play on instead of the in-process service ("HOST:PORT" for every region, or
     // a settings file of regions and addresses); frames then follow the clock.
     std::optional<std::string> server;
+    // Client 1 is played by a person at a window: the runner does not operate client 1's menu
+    // and HUD but waits, for as long as it takes, for the person to create the room and choose a
+    // team; the room options it is given are set in client 1's create-room panel when the person
+    // opens it, and the person may change them before pressing "continue".
+    bool person = false;
 
     std::string joinPasswordOrRoomPassword() const { return joinPassword ? *joinPassword : password; }
     // A join refused for its password is what these flags ask for.

@@ -97,36 +97,57 @@ SimRunner::Outcome SimRunner::failed(std::string message) {
 }
 
 int SimRunner::run() {
-    const auto wallStart = std::chrono::steady_clock::now();
-    int status = 0;
-    for (size_t i = 0; i < steps_.size() && status == 0; ++i) {
-        Step step = steps_[i]; // a step may add steps
-        Outcome o = step.begin ? step.begin() : Outcome::Wait;
-        const double start = simTime();
-        while (o == Outcome::Wait) {
-            o = step.poll ? step.poll() : Outcome::Done;
-            if (o != Outcome::Wait) break;
-            if (simTime() - start > step.budgetSeconds) {
-                char budget[32];
-                std::snprintf(budget, sizeof budget, "%.0f", step.budgetSeconds);
-                o = failed(step.name + " did not happen within " + budget + " s");
-                break;
-            }
-            // On a real server the frames follow the clock, as they would on the players' devices.
-            if (options_.server)
-                std::this_thread::sleep_until(
-                    wallStart +
-                    std::chrono::duration_cast<std::chrono::steady_clock::duration>(
-                        std::chrono::duration<double>((group_->frames() + 1) * double(options_.dt))));
-            group_->step();
-        }
-        if (o == Outcome::Failed) status = 1;
-        if (o == Outcome::BadOption) status = 2;
+    while (advance()) {
     }
+    return finish();
+}
+
+bool SimRunner::advance() {
+    if (!started_) {
+        started_ = true;
+        wallStart_ = std::chrono::steady_clock::now();
+    }
+    while (current_ < steps_.size() && status_ == 0) {
+        Step step = steps_[current_]; // a step may add steps
+        Outcome o;
+        if (!begun_) {
+            begun_ = true;
+            o = step.begin ? step.begin() : Outcome::Wait;
+            stepStart_ = simTime();
+        } else {
+            o = Outcome::Wait;
+        }
+        if (o == Outcome::Wait) o = step.poll ? step.poll() : Outcome::Done;
+        if (o == Outcome::Wait) {
+            if (simTime() - stepStart_ <= step.budgetSeconds) {
+                // On a real server the frames follow the clock, as they would on the players' devices.
+                if (options_.server)
+                    std::this_thread::sleep_until(
+                        wallStart_ +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+                            std::chrono::duration<double>((group_->frames() + 1) * double(options_.dt))));
+                group_->step();
+                return true;
+            }
+            char budget[32];
+            std::snprintf(budget, sizeof budget, "%.0f", step.budgetSeconds);
+            o = failed(step.name + " did not happen within " + budget + " s");
+        }
+        if (o == Outcome::Failed) status_ = 1;
+        if (o == Outcome::BadOption) status_ = 2;
+        ++current_;
+        begun_ = false;
+    }
+    return false;
+}
+
+int SimRunner::finish() {
+    if (!started_) wallStart_ = std::chrono::steady_clock::now();
+    int status = status_;
     std::vector<std::string> unexpected, expected;
     collectErrors(unexpected, expected);
     if (status == 0 && !unexpected.empty()) status = 1;
-    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+    const double wall = std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart_).count();
     buildReport(wall, status, unexpected, expected);
     return status;
 }

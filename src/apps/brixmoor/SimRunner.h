@@ -15,6 +15,7 @@
 #include "game/ClientGroup.h"
 #include "menus/MenuPilot.h"
 
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <ostream>
@@ -43,6 +44,13 @@ public:
     // not ask for, 1 when one failed or such an error was logged, 2 when an option turned out not
     // to be one the game offers (the message is in problem()).
     int run();
+    // The same run a frame at a time, for a caller that owns the loop (a window): each call runs
+    // the steps up to the next lockstep frame and steps it; false once every step is over (or
+    // one failed). finish() then collects the errors and the report and returns the status as
+    // run() does; it may also be called before the steps are over, to end the run there.
+    bool advance();
+    int finish();
+    ClientGroup& group() { return *group_; }
     const std::string& problem() const { return problem_; }
     const SimReport& report() const { return report_; }
     const std::vector<std::string>& lines() const { return lines_; }
@@ -53,6 +61,8 @@ private:
     // Match steps (SimMatchSteps.cpp): team choice and spawning, the play time, the scoreboard.
     void addMatchSteps();
     Outcome chooseTeam(int client);
+    // Client 1 played by a person: waits until the person's team choice shows in its properties.
+    Outcome personsTeam();
     Outcome pollTeamSeen(int client);
     Outcome pollBodies();
     std::vector<std::string> scoreboardLines(int client);
@@ -86,6 +96,12 @@ private:
     std::vector<std::string> runnerErrors_;
     std::string problem_;
     SimReport report_;
+    // Where advance() is: the current step, whether its begin ran, when it began.
+    size_t current_ = 0;
+    bool begun_ = false, started_ = false;
+    double stepStart_ = 0;
+    int status_ = 0;
+    std::chrono::steady_clock::time_point wallStart_;
     // What the front-end steps learned on the way.
     std::string mode_, map_, roomName_;
     std::vector<int> joinState_;           // per client: 0 waiting for the entry, 1 clicked, 2 in, 3 refused

@@ -58,7 +58,10 @@ GuiEntry& Gui::record(GuiKind kind, Rect r, std::string_view text, const GuiStyl
         e.fontSize = style->fontSize;
         e.alignment = style->alignment;
         e.textColor = style->textColor;
-        if (style->background) e.texture = style->background->name;
+        if (style->background) {
+            e.texture = style->background->name;
+            e.image = style->background;
+        }
     }
     return e;
 }
@@ -91,7 +94,10 @@ bool Gui::button(Rect r, std::string_view text, const GuiStyle& style) {
 
 void Gui::drawTexture(Rect r, const TextureRef& texture) {
     GuiEntry& e = record(GuiKind::Texture, r, {}, nullptr);
-    if (texture) e.texture = texture->name;
+    if (texture) {
+        e.texture = texture->name;
+        e.image = texture;
+    }
 }
 
 void Gui::beginArea(Rect r) {

@@ -20,6 +20,7 @@ struct GuiEntry {
     Rect rect;                    // screen pixels, top-left origin, after areas and fixed style sizes
     std::string text;             // empty for textures
     std::string texture;          // texture name (drawTexture, or the style's background); empty if none
+    TextureRef image;             // that texture itself, for a window to draw
     Color color = Color::white(); // the GUI tint when the call was made
     int depth = 0;                // lower draws on top
     std::string style;            // style name; empty for textures

@@ -1,0 +1,140 @@
+#include "PlayOptions.h"
+
+#include "Args.h"
+#include "MenuOffer.h"
+
+#include "platform/prefs/ProfileDir.h"
+
+#include <charconv>
+#include <limits>
+
+namespace brix::app {
+
+namespace {
+
+constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
+std::vector<Flag> playFlags() {
+    Flag frames =
+        Flag::whole("--frames", "N", "run N frames as fast as they go, then stop", 1, 10'000'000, 1);
+    frames.shownDefault = "none: until the window is closed";
+    return {
+        Flag::text("--mode", "M", "game mode of the room: DM, TDM, \"Wave Survival\", Zombies, GunGame",
+                   "the menu's"),
+        Flag::text("--map", "NAME", "map of the room, one the menu offers", "the menu's"),
+        Flag::text("--bots", "N", "the room's bots, one the mode offers", "the menu's"),
+        Flag::whole("--pilots", "K", "pilot players on the in-process room service besides you", 0,
+                    kMaxSimClients - 1, 1),
+        Flag::text("--server", "HOST:PORT", "join the room server there instead",
+                   "none: play on this machine"),
+        Flag::text("--profile-dir", "DIR",
+                   "your settings are kept in DIR/client-1, pilot K's in DIR/client-K",
+                   "$BRIXMOOR_PROFILE_DIR, else $XDG_DATA_HOME/brixmoor or ~/.local/share/brixmoor"),
+        Flag::toggle("--fullscreen", "start in full screen"),
+        Flag::text("--size", "WxH", "window size in pixels", "1280x720"),
+        frames,
+        Flag::text("--screenshot", "FILE.png", "write the last frame to FILE.png", "none"),
+        Flag::toggle(
+            "--autopilot",
+            "a pilot plays for you too: it sets the room up from the flags, creates it and picks a team"),
+        Flag::whole("--seed", "N", "seed of the run (client K is seeded N*1000+K-1)", 0, INT64_MAX, 1),
+        Flag::text("--data-dir", "DIR", "scenes and templates", BRIX_DATA_DIR),
+        Flag::text("--font", "FILE", "TrueType font for text", kFont),
+        Flag::toggle("--help", "print this and exit"),
+    };
+}
+
+bool parseWhole(std::string_view s, int lo, int hi, int& out) {
+    int v = 0;
+    const auto r = std::from_chars(s.data(), s.data() + s.size(), v, 10);
+    if (r.ec != std::errc() || r.ptr != s.data() + s.size() || v < lo || v > hi) return false;
+    out = v;
+    return true;
+}
+
+} // namespace
+
+std::string playUsage() {
+    return "usage: brixmoor-play [flags]\n"
+           "Opens a window to play in. Without --server the room service runs in this program: you\n"
+           "create a room in the menu (the flags preset its options), the pilots join it and pick\n"
+           "teams once you have picked yours, and the room's bots fill it.\n\n"
+           "flags:\n" +
+           flagLines(playFlags()) +
+           "\ncontrols: mouse and keyboard (W A S D to move, the mouse to look, left and right button\n"
+           "for \"Fire\" and \"Fire2\"), or touch (a finger on a control presses it, any other looks).\n"
+           "\nexit status: 0 when the session ran without an error in a client's log, 1 otherwise,\n"
+           "2 for a bad flag or value.\n";
+}
+
+std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args, std::string& error) {
+    Args a(args, playFlags());
+    PlayOptions o;
+    o.help = a.helpAsked();
+    if (o.help) return o;
+    if (!a.ok()) {
+        error = a.error();
+        return std::nullopt;
+    }
+    if (!a.positional().empty()) {
+        error = "unexpected argument '" + a.positional().front() + "'";
+        return std::nullopt;
+    }
+    if (auto v = a.whole("--pilots")) o.pilots = static_cast<int>(*v);
+    if (auto v = a.whole("--frames")) o.frames = *v;
+    o.fullScreen = a.has("--fullscreen");
+    o.autopilot = a.has("--autopilot");
+    o.font = a.text("--font").value_or(kFont);
+    if (auto s = a.text("--size")) {
+        const size_t x = s->find('x');
+        if (x == std::string::npos || !parseWhole(std::string_view(*s).substr(0, x), 64, 16384, o.width) ||
+            !parseWhole(std::string_view(*s).substr(x + 1), 64, 16384, o.height)) {
+            error = "--size expects WxH with each side 64 to 16384 pixels, got '" + *s + "'";
+            return std::nullopt;
+        }
+    }
+    if (auto s = a.text("--screenshot")) {
+        if (s->empty()) {
+            error = "--screenshot needs a file name";
+            return std::nullopt;
+        }
+        o.screenshot = *s;
+    }
+    if (auto s = a.text("--server")) {
+        const size_t colon = s->rfind(':');
+        if (colon == std::string::npos || colon == 0 ||
+            !parseWhole(std::string_view(*s).substr(colon + 1), 1, 65535, o.serverPort)) {
+            error = "--server expects HOST:PORT with a port of 1 to 65535, got '" + *s + "'";
+            return std::nullopt;
+        }
+        o.serverHost = s->substr(0, colon);
+    }
+
+    // The flags shared with the sim command, read and checked by its own code.
+    std::vector<std::string> sim{"--clients", std::to_string(o.pilots + 1)};
+    for (const char* f : {"--mode", "--map", "--bots", "--seed", "--data-dir"})
+        if (auto v = a.text(f)) sim.insert(sim.end(), {f, *v});
+    std::optional<SimOptions> so = parseSimOptions(sim, error);
+    if (!so) return std::nullopt;
+    o.sim = *so;
+    std::string why;
+    const std::optional<MenuOffer> offer = readMenuOffer(o.sim.data(), why);
+    if (!offer) {
+        error = "cannot read the front end's menu: " + why;
+        return std::nullopt;
+    }
+    if (!checkAgainstMenu(o.sim, *offer, error)) {
+        if (error.starts_with("--clients"))
+            error = "--pilots " + std::to_string(o.pilots) +
+                    ": with you that is more players than the largest room " + "of the mode holds (" + error +
+                    ")";
+        return std::nullopt;
+    }
+    o.sim.person = !o.autopilot;
+    o.sim.profileDir = resolveProfileDir(a.text("--profile-dir"));
+    // The match lasts until the window closes (or the frames are run).
+    o.sim.seconds = std::numeric_limits<double>::infinity();
+    return o;
+}
+
+} // namespace brix::app

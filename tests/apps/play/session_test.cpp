@@ -1,0 +1,217 @@
+// A person at the window, through SDL events only: typing a name, creating a room, choosing a
+// team and walking, with a pilot following into the room; how keys, buttons, the mouse and
+// typing reach the input layer; and the flags the program refuses before a window opens.
+#include "PlayTestSupport.h"
+
+#include "lobby/MenuState.h"
+#include "lobby/room_properties.h"
+#include "match/HudPilot.h"
+#include "match/RoomMultiplayerMenu.h"
+#include "match/r_GameUIController.h"
+#include "menus/MenuPilot.h"
+#include "menus/r_DropdownController.h"
+#include "menus/r_MenuUIController.h"
+#include "platform/core/Engine.h"
+#include "platform/net/NetBinding.h"
+#include "platform/ui/InputField.h"
+
+#include <sstream>
+
+namespace brix::test {
+namespace {
+
+const std::string* teamOf(app::PlaySession& s, int client) {
+    const Value* v =
+        net::findProperty(s.runner().group().client(client).net().client().localPlayerProperties(),
+                          lobby::PlayerProps::TeamName);
+    return v ? v->get<std::string>() : nullptr;
+}
+
+TEST_F(PlayTest, APersonTypesANameCreatesARoomPicksATeamAndWalks) {
+    open({"--pilots", "1", "--size", "960x540", "--mode", "TDM"});
+    Engine& me = session->person();
+    window::UiLayout& layout = session->layout();
+    auto centre = [&](const Component* c) {
+        const auto r = layout.rectOf(c);
+        EXPECT_TRUE(r) << "not on screen";
+        return r ? r->center() : Vec2{};
+    };
+    ASSERT_TRUE(runUntil([&] { return MenuPilot(me).inState(MenuState::Lobby); }, 200));
+    session->frame();
+    r_MenuUIController* menu = r_MenuUIController::instance(me);
+
+    // The name: into the field, the generated one rubbed out, the new one typed.
+    click(centre(menu->PlayerNameInput.get()));
+    session->frame();
+    ASSERT_TRUE(menu->PlayerNameInput->isFocused());
+    for (int i = 0; i < 20; ++i) {
+        key(SDL_SCANCODE_BACKSPACE, true);
+        key(SDL_SCANCODE_BACKSPACE, false);
+    }
+    type("Ad");
+    type("a");
+    key(SDL_SCANCODE_RETURN, true);
+    key(SDL_SCANCODE_RETURN, false);
+    session->frame();
+    EXPECT_EQ(menu->PlayerNameInput->text(), "Ada");
+    EXPECT_FALSE(menu->PlayerNameInput->isFocused());
+    session->frame();
+    EXPECT_EQ(session->runner().group().client(0).net().client().nickname(), "Ada");
+    EXPECT_EQ(me.input().getKey(Key::A), false) << "what is typed into a field is no key of the game";
+
+    // The room: the create panel (the flags set its mode), then "Continue".
+    click(centre(menu->CreateRoomBtm.get()));
+    ASSERT_TRUE(
+        runUntil([&] { return MenuPilot(me).inState(MenuState::Create) && menu->m_GameMode == "TDM"; }, 30));
+    session->frame();
+    click(centre(menu->CRContinueBtn.get()));
+    ASSERT_TRUE(runUntil([&] { return me.sceneName() == "Warehouse"; }, 200));
+
+    // The team: the HUD's join button, once the match shows it.
+    HudPilot hud(me);
+    ASSERT_TRUE(runUntil(
+        [&] {
+            auto b = hud.joinButton(lobby::TeamTitles::Team1);
+            return b && b->usable;
+        },
+        300));
+    session->frame();
+    click(centre(r_GameUIController::instance(me)->m_JoinTeam1Button.get()));
+    ASSERT_TRUE(runUntil([&] { return teamOf(*session, 0) && *teamOf(*session, 0) == "Team_1"; }, 50));
+    ASSERT_TRUE(runUntil([&] { return static_cast<bool>(RoomMultiplayerMenu::instance(me)->Player); }, 50))
+        << "the body spawns";
+
+    // The pilot follows the person into the room and picks a team of its own.
+    ASSERT_TRUE(runUntil(
+        [&] {
+            const std::string* t = teamOf(*session, 1);
+            return t && (*t == "Team_1" || *t == "Team_2");
+        },
+        600));
+    EXPECT_TRUE(session->runner().group().client(1).net().client().inRoom());
+
+    // Walking: W held is the "Vertical" axis for as long as it is held.
+    key(SDL_SCANCODE_W, true);
+    session->frame();
+    EXPECT_TRUE(me.input().getKey(Key::W));
+    EXPECT_EQ(me.input().getAxis("Vertical"), 1.0f);
+    session->frame();
+    EXPECT_EQ(me.input().getAxis("Vertical"), 1.0f);
+    key(SDL_SCANCODE_W, false);
+    session->frame();
+    EXPECT_EQ(me.input().getAxis("Vertical"), 0.0f);
+    EXPECT_FALSE(me.input().getKey(Key::W));
+}
+
+TEST_F(PlayTest, KeysButtonsAndTheMouseReachTheInputLayerStepByStep) {
+    open({"--pilots", "0", "--size", "640x360"});
+    Engine& me = session->person();
+    window::DeviceInput& in = session->input();
+    const window::UiLayout empty{session->layout()};
+    // One simulation step as the session takes it (its end comes with the next one, so the
+    // step's axes can be read in between).
+    auto step = [&] {
+        in.afterStep();
+        in.pump(empty);
+        in.beforeStep();
+        me.tick(0.02f);
+    };
+
+    // A press and release between two steps is still one frame's press.
+    key(SDL_SCANCODE_SPACE, true);
+    key(SDL_SCANCODE_SPACE, false);
+    step();
+    EXPECT_TRUE(me.input().getKeyDown(Key::Space));
+    step();
+    EXPECT_FALSE(me.input().getKey(Key::Space));
+
+    // The mouse: movement is the look axes of the next step only; the left button is "Fire".
+    SDL_Event m{};
+    m.type = SDL_MOUSEMOTION;
+    m.motion.x = 100;
+    m.motion.y = 300;
+    m.motion.xrel = 30;
+    m.motion.yrel = -20;
+    push(m);
+    mouse({100, 300}, true);
+    step();
+    EXPECT_FLOAT_EQ(me.input().getAxis("Mouse X"), 3.0f);
+    EXPECT_FLOAT_EQ(me.input().getAxis("Mouse Y"), 2.0f) << "moving up looks up";
+    EXPECT_TRUE(me.input().getButton("Fire"));
+    EXPECT_TRUE(me.input().getMouseButton(0));
+    EXPECT_EQ(me.input().mousePosition(), Vec2(100, 60)) << "from the bottom left";
+    step();
+    EXPECT_FLOAT_EQ(me.input().getAxis("Mouse X"), 0.0f);
+    EXPECT_TRUE(me.input().getButton("Fire")) << "held";
+    mouse({100, 300}, false);
+    step();
+    EXPECT_FALSE(me.input().getButton("Fire"));
+
+    // Arrows move like W A S D.
+    key(SDL_SCANCODE_LEFT, true);
+    key(SDL_SCANCODE_S, true);
+    step();
+    EXPECT_EQ(me.input().getAxis("Horizontal"), -1.0f);
+    EXPECT_EQ(me.input().getAxis("Vertical"), -1.0f);
+}
+
+TEST_F(PlayTest, AFingerOnAControlPressesItAndAnyOtherLooksAround) {
+    open({"--pilots", "0", "--size", "960x540"});
+    Engine& me = session->person();
+    ASSERT_TRUE(runUntil([&] { return MenuPilot(me).inState(MenuState::Lobby); }, 200));
+    session->frame();
+    auto finger = [&](uint32_t type, int64_t id, Vec2 p) {
+        SDL_Event e{};
+        e.type = type;
+        e.tfinger.fingerId = id;
+        e.tfinger.x = p.x / 960.0f;
+        e.tfinger.y = p.y / 540.0f;
+        push(e);
+    };
+    // A finger that lands on no control turns the view by how far it moves.
+    finger(SDL_FINGERDOWN, 7, {800, 500});
+    finger(SDL_FINGERMOTION, 7, {840, 500});
+    session->input().pump(session->layout());
+    session->input().beforeStep();
+    EXPECT_FLOAT_EQ(me.input().getAxis("Mouse X"), 4.0f);
+    session->input().afterStep();
+    finger(SDL_FINGERUP, 7, {840, 500});
+
+    // Another, put down and lifted on "Create room", presses it.
+    const auto r = session->layout().rectOf(r_MenuUIController::instance(me)->CreateRoomBtm.get());
+    ASSERT_TRUE(r);
+    finger(SDL_FINGERDOWN, 8, r->center());
+    finger(SDL_FINGERUP, 8, r->center());
+    ASSERT_TRUE(runUntil([&] { return MenuPilot(me).inState(MenuState::Create); }, 5));
+}
+
+TEST(PlayFlags, BadFlagsAndTheServerAreRefusedBeforeAWindowOpens) {
+    struct Case {
+        std::vector<std::string> args;
+        int status;
+        std::string says;
+    };
+    const std::vector<Case> cases = {
+        {{"--size", "800"}, 2, "--size expects WxH"},
+        {{"--size", "10x10"}, 2, "--size expects WxH"},
+        {{"--pilots", "99"}, 2, "--pilots must be between 0 and 15"},
+        {{"--pilots", "9", "--mode", "Wave Survival"}, 2, "--pilots 9"},
+        {{"--mode", "CTF"}, 2, "--mode must be one of"},
+        {{"--bots", "3", "--mode", "TDM"}, 2, "--bots: the menu offers"},
+        {{"--server", "localhost"}, 2, "--server expects HOST:PORT"},
+        {{"--server", "localhost:0"}, 2, "--server expects HOST:PORT"},
+        {{"--server", "example.org:5055"}, 1, "cannot reach a room server over the network yet"},
+        {{"--frames", "0"}, 2, "--frames must be between 1"},
+    };
+    for (const Case& c : cases) {
+        std::ostringstream out, err;
+        EXPECT_EQ(app::runPlay(c.args, out, err), c.status) << c.args.front();
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    }
+    std::ostringstream out, err;
+    EXPECT_EQ(app::runPlay({"--help"}, out, err), 0);
+    EXPECT_NE(out.str().find("--autopilot"), std::string::npos);
+}
+
+} // namespace
+} // namespace brix::test
