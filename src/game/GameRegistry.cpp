@@ -1,5 +1,6 @@
 #include "game/GameRegistry.h"
 
+#include "bots/BotComponents.h"
 #include "bots/WaveHumanSpectatorManager.h"
 #include "bots/WaveZombieSpectatorManager.h"
 #include "lobby/LobbyComponents.h"
@@ -38,6 +39,7 @@ const ComponentRegistry& gameRegistry() {
         registerProgressionComponents(r);
         // Bots.
         r.add<WaveHumanSpectatorManager>().add<WaveZombieSpectatorManager>();
+        registerBotComponents(r);
         // Scene utilities.
         r.add<Audio>()
             .add<DestroyAfterPlay>()

@@ -48,6 +48,7 @@ void RoomMultiplayerMenu::describe(ComponentType<RoomMultiplayerMenu>& t) {
         .message("OnRoomPropertiesUpdate", &RoomMultiplayerMenu::OnRoomPropertiesUpdate)
         .message(LocalMessages::SetMaxAi, &RoomMultiplayerMenu::SetMaxAi)
         .rpc(RemoteCalls::DMWin, &RoomMultiplayerMenu::DMWin);
+    describeBots(t);
 }
 
 RoomMultiplayerMenu::Shared& RoomMultiplayerMenu::shared(Engine& e) {
@@ -132,11 +133,10 @@ void RoomMultiplayerMenu::start() {
     if (gameMode == GameModes::GunGame) SetupGunGame();
 }
 
-// Seams, each called where its behaviour belongs in the frame: the master's bot set-up on
-// creation and its per-frame top-up will spawn bots here; the allowed-weapons derivation and the
-// gun ladder will set AllowedWeapons and the limit here; the full-screen key and the pause gating
-// of the body will run here each frame.
-void RoomMultiplayerMenu::HandleMaster() {}
+// Seams, each called where its behaviour belongs in the frame: the allowed-weapons derivation
+// and the gun ladder will set AllowedWeapons and the limit here; the full-screen key and the
+// pause gating of the body will run here each frame. The bot set-up and top-up are in
+// RoomMultiplayerMenuBots.cpp.
 void RoomMultiplayerMenu::SetupAllowedWeapons() {}
 // Until the gun ladder exists, a gun-game round is played to the room's kill limit (the menu
 // writes one for "GunGame"); without it the limit would stay 0 and the round would end at once.
@@ -147,7 +147,6 @@ void RoomMultiplayerMenu::SetupGunGame() {
     if (auto limit = match::intProperty(room->properties(), lobby::RoomProps::RoundKills))
         RoundKills = *limit;
 }
-void RoomMultiplayerMenu::PopulateBots() {}
 void RoomMultiplayerMenu::ApplyPauseEffects() {}
 void RoomMultiplayerMenu::ApplySceneFog(bool fog) {
     RenderSettings::of(engine()).fog = fog;

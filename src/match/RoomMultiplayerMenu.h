@@ -25,6 +25,7 @@
 #include "platform/input/Input.h"
 #include "platform/ui/Screen.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -128,6 +129,20 @@ public:
     void OnPlayerPropertiesUpdate(const Value& change);
     void OnRoomPropertiesUpdate();
 
+    // Bot population (RoomMultiplayerMenuBots.cpp). Only the master client spawns; every
+    // client takes the spawn notices and the wave-manager switch.
+    void RespawnAI(float time);
+    Routine Go(float delay);
+    void AiSpawned(int32_t id, const RpcInfo& info);
+    static std::vector<std::string> SplitAIs(const std::string& s);
+    void DisableWaveManager();
+    void DisableWave(const RpcInfo& info);
+    // The living bots this client spawned: the wave-survival manager's list when the scene has
+    // one, else aiAlive.
+    std::vector<ObjectRef>& aliveList();
+    // Bots the population keeps in the room now ("YouVsBots": per player, up to the limit).
+    int botTarget() const;
+
     // Whether this room lives in this client alone (a single-player mission).
     bool offlineRoom() const { return offlineRoom_; }
     // This client has a body, or it is a spectator (a player waiting to respawn is not free).
@@ -168,6 +183,8 @@ private:
     Routine RoundEndRoutine();
     Routine Restart();
     Routine ReturnToScene(std::string scene);
+    static void describeBots(ComponentType<RoomMultiplayerMenu>& t);
+    std::string pickBotResource(size_t poolIndex);
 
     match::TeamScoreIncrement scores_;
     bool offlineRoom_ = false;
@@ -189,6 +206,8 @@ private:
     ComponentRef<r_GameUIController> passedHud_;
     uint64_t passedRows_ = 0;
     std::vector<std::pair<PlayerRef, std::optional<int>>> ranking_; // the list refresh's scratch
+    // The bot templates of each offline bot folder, found at the first spawn from it.
+    std::map<std::string, std::vector<std::string>, std::less<>> botTemplates_;
 };
 
 } // namespace brix

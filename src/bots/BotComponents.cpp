@@ -1,0 +1,13 @@
+#include "bots/BotComponents.h"
+
+#include "bots/BotCorpse.h"
+#include "bots/MultiplayerAi.h"
+#include "platform/core/ComponentRegistry.h"
+
+namespace brix {
+
+void registerBotComponents(ComponentRegistry& r) {
+    r.add<MultiplayerAi>().add<BotCorpse>();
+}
+
+} // namespace brix

@@ -1,0 +1,99 @@
+#include "bots/BotLinks.h"
+
+#include "lobby/room_properties.h"
+#include "match/RoomTables.h"
+#include "platform/core/Engine.h"
+#include "platform/net/NetBinding.h"
+#include "platform/net/NetworkView.h"
+
+namespace brix::bots {
+
+// ---------------------------------------------------------------- players
+
+bool isPlayerCharacter(const GameObject& o) {
+    // The player's health component will answer here; a player body's root is tagged "Player".
+    const Transform* root = const_cast<GameObject&>(o).transform().root();
+    return root && root->gameObject().compareTag("Player");
+}
+
+std::optional<float> playerHealth(GameObject& /*root*/) {
+    // The player's health component will give this client's view of its health here.
+    return std::nullopt;
+}
+
+void strikePlayer(GameObject& root, float damage) {
+    root.sendMessage("ICEDoDamage", Value(damage));
+}
+
+// ---------------------------------------------------------------- the bot's gun
+
+Transform* BotGun::firePoint() const {
+    // The weapon-sync component's muzzle will be read here.
+    Component* c = sync.getBase();
+    return c ? c->gameObject().transform().find("firePoint") : nullptr;
+}
+
+namespace {
+Component* findSync(const GameObject& o) {
+    if (Component* c = o.getComponent("WeaponSync")) return c;
+    for (const auto& ch : o.children())
+        if (Component* c = findSync(*ch)) return c;
+    return nullptr;
+}
+} // namespace
+
+BotGun gunOf(GameObject& bot) {
+    BotGun g;
+    if (Component* c = findSync(bot)) g.sync = ComponentRefBase(c);
+    return g;
+}
+
+void fire(const BotGun& gun) {
+    if (Component* c = gun.sync.getBase()) c->gameObject().sendMessage("Fire", Value(true));
+}
+
+// ---------------------------------------------------------------- skins and the gun game
+
+int skinOf(GameObject& /*bot*/) {
+    // The bot's random appearance will be read here; a bot without one wears skin 0.
+    return 0;
+}
+
+void dressCorpse(GameObject& corpse, int skin) {
+    NetBinding* net = NetBinding::of(corpse.engine());
+    if (!net) return;
+    for (const auto& c : corpse.components())
+        if (!c->isDestroyed() && c->type().rpc(lobby::RemoteCalls::applyNewTexture)) {
+            net->rpc(&corpse, lobby::RemoteCalls::applyNewTexture, net::RpcTarget::AllBuffered,
+                     {Value(int32_t(skin))});
+            return;
+        }
+}
+
+void advanceGunGame(Engine& /*e*/) {
+    // The scene's gun-game controller will take the advance request here.
+}
+
+// ---------------------------------------------------------------- the room
+
+net::RoomClient* inRoom(Engine& e) {
+    net::RoomClient* c = match::roomClient(e);
+    return c && c->inRoom() ? c : nullptr;
+}
+
+int roomPlayerCount(const net::RoomClient& c) {
+    const net::ClientRoom* room = c.room();
+    if (!room) return 0;
+    int n = 0;
+    for (const net::RoomMember& m : room->members())
+        n += m.inactive ? 0 : 1;
+    return n;
+}
+
+bool sentByController(const net::RoomClient& c, const NetworkView& view, const RpcInfo& info) {
+    const net::ClientRoom* room = c.room();
+    const net::NetObject* o = room ? room->objectByView(view.viewId) : nullptr;
+    return o && room->controllerOf(*o) == info.sender;
+}
+
+} // namespace brix::bots
