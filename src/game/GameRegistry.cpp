@@ -13,6 +13,7 @@
 #include "platform/render/RenderRegistry.h"
 #include "platform/physics/PhysicsComponents.h"
 #include "platform/ui/UiRegistry.h"
+#include "player/PlayerComponents.h"
 #include "progression/ProgressionComponents.h"
 #include "util/Audio.h"
 #include "util/DestroyAfterPlay.h"
@@ -36,6 +37,7 @@ const ComponentRegistry& gameRegistry() {
         registerLobbyComponents(r);
         registerMenuComponents(r);
         registerMatchComponents(r);
+        registerPlayerComponents(r);
         registerProgressionComponents(r);
         // Bots.
         r.add<WaveHumanSpectatorManager>().add<WaveZombieSpectatorManager>();

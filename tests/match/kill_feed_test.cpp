@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace brix::test {
 namespace {
 
@@ -130,6 +132,9 @@ TEST_F(KillFeed, TheGuiPassDrawsEachLineAsARowTopRight) {
     float left = width - width / 3.5f;
     std::vector<const GuiEntry*> boxes = gui.entriesOf(GuiKind::Box);
     std::vector<const GuiEntry*> labels = gui.entriesOf(GuiKind::Label);
+    // The new bodies' spawn protection draws its own notice; the feed's labels are the others.
+    std::erase_if(labels,
+                  [](const GuiEntry* e) { return e->text.find("SPAWN PROTECTION") != std::string::npos; });
     ASSERT_EQ(boxes.size(), 2u);
     ASSERT_EQ(labels.size(), 6u);
     for (size_t i = 0; i < 2; ++i) {
@@ -150,11 +155,13 @@ TEST_F(KillFeed, TheGuiPassDrawsEachLineAsARowTopRight) {
 
 TEST_F(KillFeed, ADepartureIsAnnouncedByTheMasterAndLeavingClearsTheFeed) {
     enter("TDM");
-    // A body named after the leaver that the registry of the living knows.
-    GameObject* stand = w.h().engine(0).createObject("P2");
+    // The leaver's body on client 0, named after him, which the registry of the living knows.
     WaveHumanSpectatorManager* living = WaveHumanSpectatorManager::instance(w.h().engine(0));
     ASSERT_NE(living, nullptr);
-    living->PlayerSpawned(stand);
+    ObjectRef leaverBody = w.copyOf(0, 1);
+    ASSERT_TRUE(leaverBody);
+    ASSERT_EQ(leaverBody->name(), "P2");
+    ASSERT_EQ(std::count(living->players.begin(), living->players.end(), leaverBody), 1);
     kill(1, "P1");
     w.h().step(3);
     ASSERT_FALSE(w.feed(1)->whoKillWho.empty());
@@ -162,7 +169,9 @@ TEST_F(KillFeed, ADepartureIsAnnouncedByTheMasterAndLeavingClearsTheFeed) {
     w.h().step(3);
     EXPECT_TRUE(w.feed(1)->whoKillWho.empty()) << "the leaver's feed is cleared";
     EXPECT_EQ(lines(w.feed(0)), (Lines{"P2 killed P1", "P2 left"}));
-    EXPECT_TRUE(living->players.empty()) << "the leaver's body counts as dead";
+    EXPECT_FALSE(leaverBody) << "the service removed the leaver's body";
+    ASSERT_EQ(living->players.size(), 1u) << "the leaver's body counts as dead";
+    EXPECT_EQ(living->players[0].get(), w.body(0));
 }
 
 } // namespace

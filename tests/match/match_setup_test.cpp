@@ -160,7 +160,9 @@ TEST(MatchSetup, SpawningPutsTheBodyAtASpawnPointOfTheTeamOnEveryClient) {
     EXPECT_FALSE(m->roomCamera->activeSelf());
     GameObject* copy = w.copyOf(1, 0);
     ASSERT_NE(copy, nullptr) << "every client has a copy";
-    EXPECT_EQ(copy->transform().position(), mine->transform().position());
+    // The copy follows the owner's state stream; a second is time enough to stand where he stands.
+    w.h().stepSeconds(1.0);
+    EXPECT_LT(Vec3::distance(copy->transform().position(), mine->transform().position()), 0.01f);
 
     // The point is drawn from the team's own points, each of them in time.
     std::set<std::string> used;
@@ -177,7 +179,7 @@ TEST(MatchSetup, SpawningPutsTheBodyAtASpawnPointOfTheTeamOnEveryClient) {
     EXPECT_EQ(used.size(), m->team_2.spawnPoints.size());
     w.h().step(3);
     int copies = 0;
-    for (GameObject* o : w.h().engine(1).findObjectsWithTag("Player"))
+    for (GameObject* o : w.h().engine(1).findObjectsWithTag("Remote"))
         copies += o->templatePath() == "Characters/Team2/Player2";
     EXPECT_EQ(copies, 1) << "each respawn replaced the old body everywhere";
 
@@ -185,7 +187,7 @@ TEST(MatchSetup, SpawningPutsTheBodyAtASpawnPointOfTheTeamOnEveryClient) {
     EXPECT_FALSE(m->Player) << "a spectator has no body";
     EXPECT_EQ(w.team(0), "Spectators");
     w.h().step(3);
-    EXPECT_TRUE(w.h().engine(1).findObjectsWithTag("Player").empty());
+    EXPECT_TRUE(w.h().engine(1).findObjectsWithTag("Remote").empty());
 }
 
 TEST(MatchSetup, ChoosingSpectatorsCreatesNoBodyButHidesTheRoomCamera) {
