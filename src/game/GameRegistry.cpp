@@ -20,6 +20,7 @@
 #include "util/DisableAfterXSeconds.h"
 #include "util/TimedObjects.h"
 #include "util/WaitForDestroy.h"
+#include "weapons/WeaponComponents.h"
 
 namespace brix {
 
@@ -39,6 +40,7 @@ const ComponentRegistry& gameRegistry() {
         registerMatchComponents(r);
         registerPlayerComponents(r);
         registerProgressionComponents(r);
+        registerWeaponComponents(r);
         // Bots.
         r.add<WaveHumanSpectatorManager>().add<WaveZombieSpectatorManager>();
         registerBotComponents(r);

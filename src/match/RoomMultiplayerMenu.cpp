@@ -353,11 +353,14 @@ void RoomMultiplayerMenu::OnPropertyChangeFailed(const Value& info) {
     if (!a || a->size() < 3 || !c) return;
     const PlayerRef* table = (*a)[0].get<PlayerRef>();
     const int32_t* code = (*a)[1].get<int32_t>();
-    if (!table || table->valid() || !code) return;
+    if (!table || !code) return;
+    // The room's table, or this player's own (its counters); another player's is none of ours.
+    const bool localTable = table->valid();
+    if (localTable && *table != c->localPlayer()) return;
     std::vector<std::string> keys;
     for (size_t i = 3; i < a->size(); ++i)
         if (const std::string* k = (*a)[i].get<std::string>()) keys.push_back(*k);
-    scores_.onRefused(*c, static_cast<net::ErrorCode>(*code), keys, log());
+    scores_.onRefused(*c, static_cast<net::ErrorCode>(*code), keys, log(), localTable);
 }
 
 } // namespace brix

@@ -117,6 +117,8 @@ public:
     void RoundEnd(const std::string& winner);
     // One exact +1 of the room score of the named team (the kill-credit code calls this).
     bool AddTeamScore(const std::string& teamName);
+    // One exact +1 of this player's "Kills" or "Deaths".
+    bool AddPlayerScore(std::string_view key);
 
     // Service callbacks.
     void OnLeftRoom();

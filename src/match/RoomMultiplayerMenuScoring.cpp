@@ -224,4 +224,11 @@ bool RoomMultiplayerMenu::AddTeamScore(const std::string& teamName) {
     return scores_.add(*c, match::teamScoreKey(team));
 }
 
+bool RoomMultiplayerMenu::AddPlayerScore(std::string_view key) {
+    net::RoomClient* c = client();
+    if (!c || !c->inRoom()) return false;
+    if (key != PlayerProps::Kills && key != PlayerProps::Deaths) return false;
+    return scores_.addLocal(*c, key);
+}
+
 } // namespace brix

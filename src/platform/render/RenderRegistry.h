@@ -1,4 +1,4 @@
-// Registers the rendering-state components (camera, renderer, scene render settings) for data.
+// Registers the rendering-state components (camera, particle system, renderer, scene render settings) for data.
 #pragma once
 
 namespace brix {

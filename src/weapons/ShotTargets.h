@@ -1,0 +1,60 @@
+// The players and bots a shot reaches, as bullets and explosions see them. A player's body
+// carries its replication controller (PlayerNetworkController), its health (PlayerDamage) and,
+// on the copies other clients see, hit boxes (HitBox); a networked bot carries MultiplayerAi, a
+// single-player bot AI. Bullet and ExplosionDamage ask only these functions, and only when
+// something was hit, never per frame.
+//
+// The player's components are found by their type names and reached by the named messages they
+// handle, so this folder needs none of their headers. What a shot must read of a body's health,
+// and everything it does to a bot, goes through the functions marked "bot seam" and
+// "player seam" below: each says what happens there, and until the body or the bot carries the
+// component that answers it, it answers "no such state" and the shot skips that branch.
+#pragma once
+
+#include <optional>
+#include <string>
+
+namespace brix {
+class GameObject;
+}
+
+namespace brix::weapons {
+
+// ---- players ----
+
+// Whether the object or one of its ancestors carries a PlayerNetworkController (a player's body).
+bool isPlayer(const GameObject& o);
+// Whether the object itself carries a PlayerNetworkController.
+bool hasPlayerController(const GameObject& o);
+// Whether the object itself carries a HitBox.
+bool hasHitBox(const GameObject& o);
+
+// Player seam: the health (PlayerDamage.currentHp) of this client's copy of the body `root`
+// when a bot's hit would still count on it: nothing when the copy has died (weKilled) or is
+// spawn-protected (PlayerNetworkController.IsSpawnProtected).
+std::optional<float> playerHealthForBotHit(const GameObject& root);
+// A bot's bullet struck the body's "Capsule": PlayerDamage.ICEDoDamage(damage) on the body,
+// which tells every client through "AiDoDamage" (the message "ICEDoDamage" reaches it).
+void botBulletHitsPlayer(GameObject& root, float damage);
+// The team of the body `root`: the "TeamName" of the player who owns it, the value its
+// controller's `playerTeam` mirrors; nothing for an object no room member owns.
+std::optional<std::string> playerTeam(const GameObject& root);
+
+// ---- bots ----
+
+// What a shot reads of a networked bot (MultiplayerAi on the struck root).
+struct BotState {
+    float health = 0.0f;
+    bool hasTarget = false; // its objectToAttack is set
+};
+// Bot seam: the MultiplayerAi of `root`, read as above; nothing when `root` is no networked bot.
+std::optional<BotState> networkedBot(const GameObject& root);
+// Bot seam: an idle bot turns on whoever shot at it: objectToAttack = shooter, state = Attack.
+void provokeBot(GameObject& root, GameObject* shooter);
+// Bot seam: MultiplayerAi.DamageAI(damage, local player), which tells every client (buffered)
+// and lowers this client's copy of the bot's health at once.
+void damageBot(GameObject& root, float damage);
+// Bot seam: AI.ApplyDamage(damage) on a single-player bot; false when `root` is none.
+bool damageSinglePlayerBot(GameObject& root, int damage);
+
+} // namespace brix::weapons
