@@ -1,5 +1,6 @@
 #include "bots/BotComponents.h"
 
+#include "bots/AI.h"
 #include "bots/BotCorpse.h"
 #include "bots/MultiplayerAi.h"
 #include "platform/core/ComponentRegistry.h"
@@ -7,7 +8,7 @@
 namespace brix {
 
 void registerBotComponents(ComponentRegistry& r) {
-    r.add<MultiplayerAi>().add<BotCorpse>();
+    r.add<MultiplayerAi>().add<AI>().add<BotCorpse>();
 }
 
 } // namespace brix

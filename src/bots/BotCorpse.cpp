@@ -7,14 +7,19 @@
 namespace brix {
 
 void BotCorpse::start() {
+    // A corpse made outside a room (the single-player bot's) is this client's alone.
     NetworkView* view = getComponent<NetworkView>();
-    if (view && view->isMine()) startRoutine(RemoveLater());
+    if (!view || view->viewId == 0 || view->isMine()) startRoutine(RemoveLater());
 }
 
 Routine BotCorpse::RemoveLater() {
     co_await wait(lifetime);
+    NetworkView* view = getComponent<NetworkView>();
     NetBinding* net = NetBinding::of(engine());
-    if (!net || !net->destroy(&gameObject())) engine().destroy(&gameObject());
+    if (view && view->viewId != 0 && net)
+        net->destroy(&gameObject());
+    else
+        engine().destroy(&gameObject());
 }
 
 } // namespace brix

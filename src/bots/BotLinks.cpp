@@ -5,24 +5,30 @@
 #include "platform/core/Engine.h"
 #include "platform/net/NetBinding.h"
 #include "platform/net/NetworkView.h"
+#include "player/PlayerDamage.h"
 
 namespace brix::bots {
 
 // ---------------------------------------------------------------- players
 
-bool isPlayerCharacter(const GameObject& o) {
-    // The player's health component will answer here; a player body's root is tagged "Player".
+namespace {
+PlayerDamage* healthOf(const GameObject& o) {
     const Transform* root = const_cast<GameObject&>(o).transform().root();
-    return root && root->gameObject().compareTag("Player");
+    return root ? root->gameObject().getComponent<PlayerDamage>() : nullptr;
+}
+} // namespace
+
+bool isPlayerCharacter(const GameObject& o) {
+    return healthOf(o) != nullptr;
 }
 
-std::optional<float> playerHealth(GameObject& /*root*/) {
-    // The player's health component will give this client's view of its health here.
-    return std::nullopt;
+std::optional<float> playerHealth(GameObject& root) {
+    PlayerDamage* pd = root.getComponent<PlayerDamage>();
+    return pd ? std::optional<float>(pd->currentHp) : std::nullopt;
 }
 
 void strikePlayer(GameObject& root, float damage) {
-    root.sendMessage("ICEDoDamage", Value(damage));
+    if (PlayerDamage* pd = root.getComponent<PlayerDamage>()) pd->ICEDoDamage(damage);
 }
 
 // ---------------------------------------------------------------- the bot's gun
@@ -48,8 +54,8 @@ BotGun gunOf(GameObject& bot) {
     return g;
 }
 
-void fire(const BotGun& gun) {
-    if (Component* c = gun.sync.getBase()) c->gameObject().sendMessage("Fire", Value(true));
+void fire(const BotGun& gun, bool firedByAi) {
+    if (Component* c = gun.sync.getBase()) c->gameObject().sendMessage("Fire", Value(firedByAi));
 }
 
 // ---------------------------------------------------------------- skins and the gun game

@@ -35,8 +35,8 @@ struct BotGun {
     explicit operator bool() const { return sync.getBase() != nullptr; }
 };
 BotGun gunOf(GameObject& bot);
-// One shot of the gun on this client (the bot's bullets deal no damage to bots).
-void fire(const BotGun& gun);
+// One shot of the gun on this client; `firedByAi` marks bullets that strike players' capsules.
+void fire(const BotGun& gun, bool firedByAi);
 
 // The skin a bot wears (the index of its random appearance; 0 without one), and the same skin
 // given to its corpse for every client.

@@ -110,8 +110,8 @@ public:
     // The hit reaction, on the client that owns the bot.
     Routine React();
 
-    // Damage from this client's own weapon: broadcast as "ApplyDamage" with this client's player
-    // as the attacker, and the hit marker shown.
+    // Damage from this client's own weapon: sent to every client through the room service as
+    // "ApplyDamage" with this client's player as the attacker, and the hit marker shown.
     void DamageAI(float damage, PlayerRef player);
     // The death on this client; `player` is the killer.
     void Die(PlayerRef player);
@@ -123,6 +123,9 @@ public:
 
     // Whether this copy acts: false for a copy put away because its spawner was not the master.
     bool accepted() const { return accepted_; }
+    // The health this client's shots leave the bot: `health` less the damage this client sent
+    // that the room service has not yet brought back. What this client's weapons judge a hit by.
+    float healthAfterOwnShots() const { return health - pendingOwnDamage_; }
 
     static void describe(ComponentType<MultiplayerAi>& t);
 
@@ -146,6 +149,7 @@ private:
 
     ComponentRef<NetworkView> view_;
     bool accepted_ = true;
+    float pendingOwnDamage_ = 0.0f;
 };
 
 } // namespace brix

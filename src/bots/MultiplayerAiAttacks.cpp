@@ -64,7 +64,7 @@ Routine MultiplayerAi::Ggo() {
     playClip(GetClip("Attack"));
     co_await wait(secondsToDoAttack);
     for (int i = 0; i < bulletsPerSpree; ++i) {
-        bots::fire(gun);
+        bots::fire(gun, true);
         co_await wait(0.1);
     }
     const Clip* reload = GetClip("Reload");

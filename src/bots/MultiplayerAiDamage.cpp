@@ -2,8 +2,10 @@
 // client, and the state stream with the interpolation of the copies that do not run the bot.
 //
 // Damage travels through the room service to every client, the shooter's own included, so
-// every copy lowers its health by the same calls in the same order: the call that kills is
-// the same everywhere, and so is the killer credited.
+// every copy lowers its health by the same calls in the same order: the call that kills is the
+// same everywhere, and so is the killer credited, even when two players' shots land in one
+// frame. Until its own damage comes back, the shooter's weapons judge their hits by the health
+// those shots leave (healthAfterOwnShots), so a second pellet of a lethal shot kills nothing.
 #include "bots/BotLinks.h"
 #include "bots/MultiplayerAi.h"
 #include "bots/WaveZombieSpectatorManager.h"
@@ -20,6 +22,8 @@
 #include "progression/PrefKeys.h"
 #include "progression/m_PrefsHandler.h"
 
+#include <algorithm>
+
 namespace brix {
 
 namespace Calls = lobby::RemoteCalls;
@@ -35,9 +39,10 @@ PlayerRef localPlayer(Engine& e) {
 
 void MultiplayerAi::DamageAI(float damage, PlayerRef player) {
     if (!accepted_) return;
-    if (NetBinding* net = NetBinding::of(engine()))
-        net->rpc(&gameObject(), Calls::ApplyDamage, net::RpcTarget::AllBufferedViaServer,
-                 {Value(damage), Value(player)});
+    NetBinding* net = NetBinding::of(engine());
+    if (net && net->rpc(&gameObject(), Calls::ApplyDamage, net::RpcTarget::AllBufferedViaServer,
+                        {Value(damage), Value(player)}))
+        pendingOwnDamage_ += damage;
     if (RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine()); rmm && rmm->HitMarker)
         rmm->HitMarker->gameObject().setActive(true);
 }
@@ -49,6 +54,7 @@ void MultiplayerAi::ApplyDamage(float dmg, PlayerRef player, const RpcInfo& info
                     " in the name of player " + std::to_string(player.actor) + ": ignored");
         return;
     }
+    if (player == localPlayer(engine())) pendingOwnDamage_ = std::max(0.0f, pendingOwnDamage_ - dmg);
     health -= dmg;
     LastHitter = player;
     // A bot that would also survive a second hit of this size shows it (once).

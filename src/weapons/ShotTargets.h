@@ -4,11 +4,9 @@
 // single-player bot AI. Bullet and ExplosionDamage ask only these functions, and only when
 // something was hit, never per frame.
 //
-// The player's components are found by their type names and reached by the named messages they
-// handle, so this folder needs none of their headers. What a shot must read of a body's health,
-// and everything it does to a bot, goes through the functions marked "bot seam" and
-// "player seam" below: each says what happens there, and until the body or the bot carries the
-// component that answers it, it answers "no such state" and the shot skips that branch.
+// Whether an object is a player's body or carries a hit box is asked by type name; a body's
+// health and every bot are reached through their components here, so Bullet and
+// ExplosionDamage need none of their headers.
 #pragma once
 
 #include <optional>
@@ -29,8 +27,8 @@ bool hasPlayerController(const GameObject& o);
 // Whether the object itself carries a HitBox.
 bool hasHitBox(const GameObject& o);
 
-// Player seam: the health (PlayerDamage.currentHp) of this client's copy of the body `root`
-// when a bot's hit would still count on it: nothing when the copy has died (weKilled) or is
+// The health (PlayerDamage.currentHp) of this client's copy of the body `root` when a bot's hit
+// would still count on it: nothing when the copy has died (weKilled) or is
 // spawn-protected (PlayerNetworkController.IsSpawnProtected).
 std::optional<float> playerHealthForBotHit(const GameObject& root);
 // A bot's bullet struck the body's "Capsule": PlayerDamage.ICEDoDamage(damage) on the body,
@@ -47,14 +45,15 @@ struct BotState {
     float health = 0.0f;
     bool hasTarget = false; // its objectToAttack is set
 };
-// Bot seam: the MultiplayerAi of `root`, read as above; nothing when `root` is no networked bot.
+// The MultiplayerAi of `root`, read as above (its health as this client's own shots leave it);
+// nothing when `root` is no networked bot.
 std::optional<BotState> networkedBot(const GameObject& root);
-// Bot seam: an idle bot turns on whoever shot at it: objectToAttack = shooter, state = Attack.
+// An idle bot turns on whoever shot at it: objectToAttack = shooter, state = Attack.
 void provokeBot(GameObject& root, GameObject* shooter);
-// Bot seam: MultiplayerAi.DamageAI(damage, local player), which tells every client (buffered)
-// and lowers this client's copy of the bot's health at once.
+// MultiplayerAi.DamageAI(damage, local player), which tells every client (buffered) and counts
+// against the health this client's later shots see at once.
 void damageBot(GameObject& root, float damage);
-// Bot seam: AI.ApplyDamage(damage) on a single-player bot; false when `root` is none.
+// AI.ApplyDamage(damage) on a single-player bot; false when `root` is none.
 bool damageSinglePlayerBot(GameObject& root, int damage);
 
 } // namespace brix::weapons
