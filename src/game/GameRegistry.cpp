@@ -6,6 +6,7 @@
 #include "lobby/LobbyComponents.h"
 #include "match/MatchComponents.h"
 #include "menus/MenuComponents.h"
+#include "player/PlayerViewComponents.h"
 #include "platform/anim/AnimRegistry.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/NavRegistry.h"
@@ -38,6 +39,7 @@ const ComponentRegistry& gameRegistry() {
         registerLobbyComponents(r);
         registerMenuComponents(r);
         registerMatchComponents(r);
+        registerPlayerViewComponents(r);
         registerPlayerComponents(r);
         registerProgressionComponents(r);
         registerWeaponComponents(r);

@@ -1,7 +1,11 @@
 #include "match/MatchComponents.h"
 
+#include "match/CountDown.h"
 #include "match/RoomMultiplayerMenu.h"
+#include "match/SpawnProtection.h"
+#include "match/TimeShow.h"
 #include "match/WhoKilledWho.h"
+#include "match/r_GunGameController.h"
 #include "match/r_GameUIController.h"
 #include "match/r_InGameUI.h"
 #include "match/r_PlayerListItem.h"
@@ -13,8 +17,12 @@ void registerMatchComponents(ComponentRegistry& r) {
     r.add<RoomMultiplayerMenu>()
         .add<WhoKilledWho>()
         .add<r_GameUIController>()
+        .add<r_GunGameController>()
         .add<r_PlayerListItem>()
-        .add<r_InGameUI>();
+        .add<r_InGameUI>()
+        .add<SpawnProtection>()
+        .add<CountDown>()
+        .add<TimeShow>();
 }
 
 } // namespace brix

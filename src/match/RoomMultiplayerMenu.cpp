@@ -47,7 +47,9 @@ void RoomMultiplayerMenu::describe(ComponentType<RoomMultiplayerMenu>& t) {
         .message("OnPlayerPropertiesUpdate", &RoomMultiplayerMenu::OnPlayerPropertiesUpdate)
         .message("OnRoomPropertiesUpdate", &RoomMultiplayerMenu::OnRoomPropertiesUpdate)
         .message(LocalMessages::SetMaxAi, &RoomMultiplayerMenu::SetMaxAi)
-        .rpc(RemoteCalls::DMWin, &RoomMultiplayerMenu::DMWin);
+        .rpc(RemoteCalls::DMWin, &RoomMultiplayerMenu::DMWin)
+        .rpc(RemoteCalls::RPCClearAllowed, &RoomMultiplayerMenu::RPCClearAllowed)
+        .rpc(RemoteCalls::RPCSetAllowedWeapons, &RoomMultiplayerMenu::RPCSetAllowedWeapons);
     describeBots(t);
 }
 
@@ -133,20 +135,9 @@ void RoomMultiplayerMenu::start() {
     if (gameMode == GameModes::GunGame) SetupGunGame();
 }
 
-// Seams, each called where its behaviour belongs in the frame: the allowed-weapons derivation
-// and the gun ladder will set AllowedWeapons and the limit here; the full-screen key and the
+// Seams, each called where its behaviour belongs in the frame: the full-screen key and the
 // pause gating of the body will run here each frame. The bot set-up and top-up are in
 // RoomMultiplayerMenuBots.cpp.
-void RoomMultiplayerMenu::SetupAllowedWeapons() {}
-// Until the gun ladder exists, a gun-game round is played to the room's kill limit (the menu
-// writes one for "GunGame"); without it the limit would stay 0 and the round would end at once.
-void RoomMultiplayerMenu::SetupGunGame() {
-    NetBinding* net = NetBinding::of(engine());
-    const net::ClientRoom* room = net ? net->client().room() : nullptr;
-    if (!room) return;
-    if (auto limit = match::intProperty(room->properties(), lobby::RoomProps::RoundKills))
-        RoundKills = *limit;
-}
 void RoomMultiplayerMenu::ApplyPauseEffects() {}
 void RoomMultiplayerMenu::ApplySceneFog(bool fog) {
     RenderSettings::of(engine()).fog = fog;

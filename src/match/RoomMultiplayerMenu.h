@@ -28,6 +28,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -74,7 +75,10 @@ public:
     std::vector<ObjectRef> AISpawnPoints;
     std::string playerTeam1 = "Swat__SpecialForce_03";
     std::string playerTeam2 = "_Terrorist_Brawn";
-    bool ChangeWeaponAutomatically = false;
+    bool ChangeWeaponAutomatically = false; // a new allowed list arrived: the inventory switches
+    // This client's weapon inventory (the WeaponManager), set by it when it starts. The gun game
+    // asks it to switch by the message "ChangeWepGunGame" (the weapon code).
+    ComponentRefBase playerWeaponManager;
     int timeBetweenAiSpawns = 5; // bot population: seconds a topped-up bot waits hidden
     int aiSpawned = 0;
     std::string mapUID, nextMapUID;
@@ -119,6 +123,21 @@ public:
     bool AddTeamScore(const std::string& teamName);
     // One exact +1 of this player's "Kills" or "Deaths".
     bool AddPlayerScore(std::string_view key);
+
+    // Allowed weapons. A list is derived from a source text: for each code "[WEP01]".."[WEP25]"
+    // the source contains, in ascending order, the source with that code and its comma removed;
+    // the pieces joined make the list, and a source without codes gives none.
+    static std::string Replace(std::string_view from, std::string_view wepCode);
+    static std::string CombineString(const std::vector<std::string>& list);
+    static std::optional<std::string> DeriveWeaponList(std::string_view source);
+    // AllowedWeapons from `gunCode` by the derivation (kept when it names no weapon).
+    void SetupGunGameWeapons(const std::string& gunCode);
+    // The master client pushes a configured wave's list to every client (buffered): the configured
+    // wave manager calls this at the set-up of each wave with that wave's GunsAllowed.
+    void RecheckWaveWeapons(std::string_view gunsAllowed);
+    // Remote calls of the master client.
+    void RPCClearAllowed(const RpcInfo& info);
+    void RPCSetAllowedWeapons(const std::string& allowed, const RpcInfo& info);
 
     // Service callbacks.
     void OnLeftRoom();
@@ -174,7 +193,8 @@ private:
     // Seams: each runs at the point of the frame where its behaviour belongs.
     void HandleMaster();        // bot set-up by the master on creation
     void SetupAllowedWeapons(); // "WeaponsAllowed" into AllowedWeapons
-    void SetupGunGame();        // the gun ladder in "GunGame"
+    void SetupGunGame();        // the gun ladder in "GunGame": its first rung and the round limit
+    bool fromMaster(const RpcInfo& info, const char* call);
     // The match scene's bot-count picker sets the bots at once.
     void SetMaxAi(int32_t n) { maxAi = n; }
     void PopulateBots();          // the master's per-frame bot top-up

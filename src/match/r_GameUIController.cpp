@@ -41,7 +41,6 @@ void r_GameUIController::describe(ComponentType<r_GameUIController>& t) {
         .field("m_VictoryPanel", &r_GameUIController::m_VictoryPanel)
         .field("m_LosePanel", &r_GameUIController::m_LosePanel)
         .field("m_WinLoseParent", &r_GameUIController::m_WinLoseParent)
-        .field("weaponImages", &r_GameUIController::weaponImages)
         .message("OnPlayerPropertiesUpdate", &r_GameUIController::OnPlayerPropertiesUpdate)
         .message("OnPlayerNicknameChanged", &r_GameUIController::OnPlayerNicknameChanged)
         .message("OnPlayerLeftRoom", &r_GameUIController::OnPlayerLeftRoom)
@@ -238,10 +237,13 @@ void r_GameUIController::SetLeadingPlayer(const std::string& leadingPlayer) {
 
 void r_GameUIController::SetWeaponSelection(const std::string& weaponName) {
     if (m_WeaponIcon) {
-        std::string path = "GunImage/" + weaponName;
-        m_WeaponIcon->texture = nullptr;
-        for (const TextureRef& tex : weaponImages)
-            if (tex && tex->name == path) m_WeaponIcon->texture = tex;
+        // A weapon without a picture shows none; that is not an error.
+        std::string unused;
+        Resources* res = engine().resources();
+        m_WeaponIcon->texture =
+            res ? std::static_pointer_cast<const Texture>(
+                      res->loadAsset("GunImage/" + weaponName, AssetTraits<Texture>::kind(), unused))
+                : nullptr;
     }
     setText(m_WeaponNameText, weaponName);
 }

@@ -48,8 +48,6 @@ public:
     ObjectRef m_MainMenuTab;
     std::vector<Players> m_Players;
     ObjectRef m_VictoryPanel, m_LosePanel, m_WinLoseParent;
-    // The weapon pictures "GunImage/<weaponName>" the scene provides (textures are known by name).
-    std::vector<TextureRef> weaponImages;
 
     struct Shared {
         ComponentRef<r_GameUIController> instance;

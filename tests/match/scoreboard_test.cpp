@@ -181,13 +181,16 @@ TEST(Hud, ShowsWhatTheMatchPushes) {
     EXPECT_FALSE(hud->m_WaveStartingText->enabled());
     EXPECT_EQ(hud->m_WaveStartingText->text, "Wave 3 in 5");
 
-    hud->weaponImages = {std::make_shared<Texture>(Texture{"GunImage/AK47", 64, 32})};
-    hud->SetWeaponSelection("AK47");
+    // The picture is the texture resource "GunImage/" + the weapon's name.
+    hud->SetWeaponSelection("Carbine");
     ASSERT_TRUE(hud->m_WeaponIcon->texture);
-    EXPECT_EQ(hud->m_WeaponIcon->texture->name, "GunImage/AK47");
-    EXPECT_EQ(hud->m_WeaponNameText->text, "AK47");
+    EXPECT_EQ(hud->m_WeaponIcon->texture->name, "GunImage/Carbine");
+    EXPECT_EQ(hud->m_WeaponNameText->text, "Carbine");
+    size_t errors = w.h().log(0).errors().size();
     hud->SetWeaponSelection("Knife");
     EXPECT_FALSE(hud->m_WeaponIcon->texture) << "no picture of that weapon";
+    EXPECT_EQ(hud->m_WeaponNameText->text, "Knife");
+    EXPECT_EQ(w.h().log(0).errors().size(), errors) << "a weapon without a picture is no error";
 
     hud->ShowWin(true);
     hud->ShowLose(false);

@@ -154,7 +154,9 @@ TEST(Scoring, FreeForAllEndsThroughTheWinnersAnnouncement) {
     EXPECT_EQ(stored(w, 0, "Win"), 1) << "one announcement, one win";
 }
 
-TEST(Scoring, GunGameIsPlayedToTheRoomsLimitWhileThereIsNoLadder) {
+// The room carries a kill limit, but a gun-game round lasts as long as the map's ladder: the
+// limit is its length - 1 (Warehouse has eight rungs), so the round ends on the seventh kill.
+TEST(Scoring, GunGameIsPlayedToTheLaddersTopNotToTheRoomsLimit) {
     MatchWorld w(2);
     ASSERT_TRUE(w.connectAll());
     RoomSpec setup;
@@ -165,10 +167,14 @@ TEST(Scoring, GunGameIsPlayedToTheRoomsLimitWhileThereIsNoLadder) {
     ASSERT_TRUE(w.pressJoin(0, TeamTitles::Team1));
     ASSERT_TRUE(w.pressJoin(1, TeamTitles::Team2));
     w.h().stepSeconds(1.0);
-    EXPECT_EQ(w.rmm(1)->RoundKills, 3);
+    EXPECT_EQ(w.rmm(0)->RoundKills, 7);
+    EXPECT_EQ(w.rmm(1)->RoundKills, 7);
     EXPECT_FALSE(w.rmm(0)->roundEnded) << "no kills yet: the round goes on and the room stays open";
     EXPECT_TRUE(w.room(1).room()->isOpen());
     w.setKills(1, 3);
+    w.h().step(10);
+    EXPECT_FALSE(w.rmm(0)->roundEnded) << "the room's limit is not the gun game's";
+    w.setKills(1, 7);
     ASSERT_TRUE(w.h().stepUntil([&] { return w.rmm(0)->roundEnded; }, 10));
 }
 

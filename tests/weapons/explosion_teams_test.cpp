@@ -18,6 +18,7 @@ using ::testing::FloatNear;
 ShotProbe* target(Engine& e, GameObject* parent, Vec3 at) {
     GameObject* o = e.createObject("Target", parent);
     o->transform().setPosition(at);
+    o->transform().setRotation(Quat::identity()); // square to the axes, however the body turns
     o->addComponent<BoxCollider>()->size = Vec3::one();
     return o->addComponent<ShotProbe>();
 }
