@@ -66,7 +66,8 @@ void RoomMultiplayerMenu::SetupAllowedWeapons() {
 void RoomMultiplayerMenu::SetupGunGame() {
     r_GunGameController* ladder = r_GunGameController::instance(engine());
     if (!ladder || ladder->m_Guns.empty()) {
-        log().error("GunGame cannot be played on this map: it has no gun ladder (r_GunGameController.m_Guns)");
+        log().error(
+            "GunGame cannot be played on this map: it has no gun ladder (r_GunGameController.m_Guns)");
         return;
     }
     SetupGunGameWeapons(ladder->GetCurrentGunFromArray());

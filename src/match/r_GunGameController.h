@@ -20,7 +20,7 @@ class Text;
 
 class r_GunGameController : public Component {
 public:
-    ComponentRef<Text> UpgradeUp;  // the notice of an advance, shown on each one
+    ComponentRef<Text> UpgradeUp;    // the notice of an advance, shown on each one
     std::vector<std::string> m_Guns; // the ladder: weapon codes from the first to the last
     AudioClipRef m_Clip;             // the sound of an advance
     bool m_Changing = false;         // an advance is pending: further requests are ignored

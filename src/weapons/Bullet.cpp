@@ -105,7 +105,8 @@ void Bullet::botChecks(GameObject& struck, GameObject& root, bool player) {
     if (!doDamage) return;
     if (ai) {
         const bool head = weapons::isHeadHit(struck.name());
-        std::optional<weapons::BotHit> h = weapons::bulletHitOnBot(ai->health, head, AIDamageMin, HeadShotDamageMin);
+        std::optional<weapons::BotHit> h =
+            weapons::bulletHitOnBot(ai->health, head, AIDamageMin, HeadShotDamageMin);
         if (!h) return;
         weapons::damageBot(root, h->damage);
         if (h->lethal) weapons::creditBulletBotKill(engine(), h->headShot);

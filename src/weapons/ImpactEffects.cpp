@@ -20,8 +20,8 @@ const std::string& ImpactEffects::templateName(Engine& e, const std::string& pat
     return self.names_.emplace(path, std::move(name)).first->second;
 }
 
-int ImpactEffects::spawn(Engine& e, const std::vector<TemplateRef>& effects, const std::string& tag, Vec3 point,
-                         Quat rotation) {
+int ImpactEffects::spawn(Engine& e, const std::vector<TemplateRef>& effects, const std::string& tag,
+                         Vec3 point, Quat rotation) {
     int made = 0;
     for (const TemplateRef& t : effects) {
         if (t.empty()) continue;

@@ -20,8 +20,8 @@ struct Collision;
 class Projectile : public Component {
 public:
     TemplateRef explosion;
-    float destroyDelay = 0.0f; // above 0: explode this long after start, not on contact
-    float timeOut = 3.0f;      // explode this long after start when nothing was touched
+    float destroyDelay = 0.0f;               // above 0: explode this long after start, not on contact
+    float timeOut = 3.0f;                    // explode this long after start when nothing was touched
     std::vector<ObjectRef> objectsToDestroy; // destroyed together with the projectile
     bool isRemote = false;                   // drawn for a remote player's shot
 

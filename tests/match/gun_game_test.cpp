@@ -75,7 +75,8 @@ TEST(AllowedWeapons, AtMatchStartTheRoomsListIsDerivedOrTheLastOneKept) {
         if (!c.roomList) setup.extra[lobby::RoomProps::WeaponsAllowed] = Value();
         ASSERT_TRUE(w.create(0, setup));
         if (!c.roomList) {
-            ASSERT_EQ(net::findProperty(w.room(0).room()->properties(), lobby::RoomProps::WeaponsAllowed), nullptr);
+            ASSERT_EQ(net::findProperty(w.room(0).room()->properties(), lobby::RoomProps::WeaponsAllowed),
+                      nullptr);
         }
         EXPECT_EQ(allowed(w, 0), c.expected);
     }
@@ -139,7 +140,8 @@ TEST_F(WaveLists, OnlyTheMasterClientGivesLists) {
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(allowed(w, i), "[WEP04]") << "client " << i;
         EXPECT_FALSE(w.rmm(i)->ChangeWeaponAutomatically);
-        EXPECT_TRUE(w.h().log(i).contains("RPCSetAllowedWeapons from a client that is not the master client"));
+        EXPECT_TRUE(
+            w.h().log(i).contains("RPCSetAllowedWeapons from a client that is not the master client"));
     }
 }
 
@@ -252,7 +254,8 @@ TEST_F(GunGame, AnAdvanceWithoutAnInventoryIsDroppedWithAnError) {
     kill();
     w.h().stepSeconds(0.4);
     EXPECT_TRUE(inventory->switches.empty());
-    EXPECT_EQ(w.h().log(0).count("[ERROR] couldnt find the player weapon manager, maybe it's been destoryed!"), 1u);
+    EXPECT_EQ(
+        w.h().log(0).count("[ERROR] couldnt find the player weapon manager, maybe it's been destoryed!"), 1u);
     EXPECT_TRUE(ladder()->m_Changing) << "left pending until the next inventory switches";
 }
 

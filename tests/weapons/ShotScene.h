@@ -77,7 +77,8 @@ struct ShotScene {
         return b;
     }
     // A bullet from `templatePath` at `from`, flying along `direction`; it starts next frame.
-    Bullet* fire(Vec3 from, Vec3 direction, bool doDamage = true, const std::string& templatePath = "Weapons/Bullets/Bullet") {
+    Bullet* fire(Vec3 from, Vec3 direction, bool doDamage = true,
+                 const std::string& templatePath = "Weapons/Bullets/Bullet") {
         GameObject* o = e.instantiate(templatePath, from, Quat::lookRotation(direction));
         Bullet* b = o ? o->getComponent<Bullet>() : nullptr;
         if (b) b->doDamage = doDamage;

@@ -17,8 +17,8 @@ TEST(BulletFlight, NoSpeedOrFrameLengthCarriesABulletThroughAThinWall) {
     };
     // A 10 m stretch a frame (the template's 500 in 0.02 s), a 50 m one, and a wall reached in
     // the third frame.
-    for (const Case& c : {Case{0.02f, 500, 5.0f}, Case{0.1f, 500, 5.0f}, Case{0.05f, 2000, 1.0f},
-                          Case{0.02f, 500, 25.0f}}) {
+    for (const Case& c :
+         {Case{0.02f, 500, 5.0f}, Case{0.1f, 500, 5.0f}, Case{0.05f, 2000, 1.0f}, Case{0.02f, 500, 25.0f}}) {
         SCOPED_TRACE("dt " + std::to_string(c.dt) + " speed " + std::to_string(c.speed) + " wall " +
                      std::to_string(c.wallX));
         ShotScene s(c.dt);

@@ -55,9 +55,9 @@ TEST(ExplosionTeams, TeamMatesAreSparedInTeamModesAndTheShootersOwnBodyAlways) {
         GameObject* myBody = w.body(0);
         for (GameObject* b : {theirBody, myBody})
             b->addComponent<PlayerNetworkController>();
-        ShotProbe* them = target(e, theirBody, {12, 1, 5});  // near face 2.5 m from the centre
-        ShotProbe* me = target(e, myBody, {9, 1, 6.5f});      // 1 m
-        ShotProbe* crate = target(e, nullptr, {6, 1, 5});     // no player: 2.5 m
+        ShotProbe* them = target(e, theirBody, {12, 1, 5}); // near face 2.5 m from the centre
+        ShotProbe* me = target(e, myBody, {9, 1, 6.5f});    // 1 m
+        ShotProbe* crate = target(e, nullptr, {6, 1, 5});   // no player: 2.5 m
         e.instantiate("Weapons/Explosions/Explosion", {9, 1, 5}, Quat::identity());
         w.h().step();
         if (c.theyTakeIt)

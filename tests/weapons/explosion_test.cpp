@@ -23,8 +23,8 @@ TEST(Explosion, DamageFallsOffFromTheCentreToNothingAtTheRadius) {
         float gap; // from the centre to the target's nearest face
         std::vector<float> damage;
     };
-    for (const Case& c : {Case{2.5f, {50}}, Case{0.0f, {100}}, Case{4.0f, {20}}, Case{1.0f, {80}},
-                          Case{5.5f, {}}}) {
+    for (const Case& c :
+         {Case{2.5f, {50}}, Case{0.0f, {100}}, Case{4.0f, {20}}, Case{1.0f, {80}}, Case{5.5f, {}}}) {
         SCOPED_TRACE("gap " + std::to_string(c.gap));
         ShotScene s;
         // A 1 m box whose near face is `gap` from the centre.
@@ -46,9 +46,9 @@ TEST(Explosion, EveryOverlappingColliderOfABodyIsDamagedOnItsOwn) {
     ShotScene s;
     GameObject* body = s.object("Body", {0, 0, 0});
     ShotProbe* root = body->addComponent<ShotProbe>();
-    GameObject* near = s.box("Near", {1.5f, 0, 0}, Vec3::one(), "Untagged", body);   // face at 1
-    GameObject* mid = s.box("Mid", {3.5f, 0, 0}, Vec3::one(), "Untagged", body);     // face at 3
-    GameObject* far = s.box("Far", {0, 0, 9}, Vec3::one(), "Untagged", body);        // out of range
+    GameObject* near = s.box("Near", {1.5f, 0, 0}, Vec3::one(), "Untagged", body); // face at 1
+    GameObject* mid = s.box("Mid", {3.5f, 0, 0}, Vec3::one(), "Untagged", body);   // face at 3
+    GameObject* far = s.box("Far", {0, 0, 9}, Vec3::one(), "Untagged", body);      // out of range
     ShotProbe* nearProbe = near->addComponent<ShotProbe>();
     ShotProbe* midProbe = mid->addComponent<ShotProbe>();
     ShotProbe* farProbe = far->addComponent<ShotProbe>();

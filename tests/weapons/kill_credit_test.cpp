@@ -38,7 +38,8 @@ TEST(KillCredit, ABulletsBotKillCountsAKillAndInYouVsBotsATeamPoint) {
     for (const Case& c : {Case{"YouVsBots", false, false, 1}, Case{"YouVsBots", false, true, 1},
                           Case{"YouVsBots", true, false, 1}, Case{"YouVsBots", true, true, 0},
                           Case{"DM", false, false, 0}, Case{"TDM", false, true, 0}}) {
-        SCOPED_TRACE(std::string(c.mode) + (c.offline ? " offline" : " online") + (c.head ? " head" : " body"));
+        SCOPED_TRACE(std::string(c.mode) + (c.offline ? " offline" : " online") +
+                     (c.head ? " head" : " body"));
         MatchWorld w(1);
         if (c.offline) {
             ASSERT_TRUE(w.createOffline(0, 100, "M1", ""));
@@ -101,7 +102,8 @@ TEST(KillCredit, ManyCreditsInOneFrameFromSeveralClientsAreEachCountedOnce) {
     for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(kills(w, i), 4 * (i + 1)) << "client " << i;
         // What the others see of this player's kills agrees.
-        const net::PropertyTable* seen = match::memberProperties(w.room((i + 1) % 3), w.room(i).localPlayer());
+        const net::PropertyTable* seen =
+            match::memberProperties(w.room((i + 1) % 3), w.room(i).localPlayer());
         ASSERT_NE(seen, nullptr);
         EXPECT_EQ(*net::propertyAs<int32_t>(*seen, "Kills"), 4 * (i + 1));
     }

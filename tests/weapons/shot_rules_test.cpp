@@ -46,8 +46,8 @@ TEST(ShotRules, ExplosionDamageFallsOffLinearlyToTheRadius) {
     struct Case {
         float distance, radius, expected;
     };
-    for (const Case& c : {Case{2.5f, 5, 50}, Case{0, 5, 100}, Case{5, 5, 0}, Case{7, 5, 0}, Case{1, 4, 75},
-                          Case{1, 0, 0}})
+    for (const Case& c :
+         {Case{2.5f, 5, 50}, Case{0, 5, 100}, Case{5, 5, 0}, Case{7, 5, 0}, Case{1, 4, 75}, Case{1, 0, 0}})
         EXPECT_FLOAT_EQ(explosionDamageAt(c.distance, c.radius, 100), c.expected)
             << c.distance << " of " << c.radius;
 }

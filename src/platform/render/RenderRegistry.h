@@ -1,4 +1,5 @@
-// Registers the rendering-state components (camera, particle system, renderer, scene render settings) for data.
+// Registers the rendering-state components (camera, particle system, renderer, scene render
+// settings) for data.
 #pragma once
 
 namespace brix {
