@@ -37,6 +37,10 @@ void RagdollController::start() {
 
 Routine RagdollController::freezeAfter(double seconds) {
     co_await wait(seconds);
+    freeze();
+}
+
+void RagdollController::freeze() {
     for (Rigidbody* rb : gameObject().getComponentsInChildren<Rigidbody>(true))
         rb->isKinematic = true;
 }
@@ -51,6 +55,8 @@ Routine RagdollController::countdown() {
 void RagdollController::countdownStep() {
     timer -= 1;
     if (timer > 0) return;
+    // The freeze is due now as well, and removing this component would cancel it.
+    freeze();
     if (GameObject* c = cam.get()) engine().destroy(c);
     if (net::RoomClient* c = match::roomClient(engine())) {
         std::string team = match::localTeamName(*c);

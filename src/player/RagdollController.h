@@ -40,6 +40,7 @@ private:
     Routine countdown();
     Routine freezeAfter(double seconds);
     void countdownStep();
+    void freeze();
 };
 
 } // namespace brix
