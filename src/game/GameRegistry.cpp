@@ -6,7 +6,6 @@
 #include "lobby/LobbyComponents.h"
 #include "match/MatchComponents.h"
 #include "menus/MenuComponents.h"
-#include "player/PlayerViewComponents.h"
 #include "platform/anim/AnimRegistry.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/nav/NavRegistry.h"
@@ -15,6 +14,7 @@
 #include "platform/render/RenderRegistry.h"
 #include "platform/ui/UiRegistry.h"
 #include "player/PlayerComponents.h"
+#include "player/PlayerViewComponents.h"
 #include "progression/ProgressionComponents.h"
 #include "util/Audio.h"
 #include "util/DestroyAfterPlay.h"
@@ -39,8 +39,8 @@ const ComponentRegistry& gameRegistry() {
         registerLobbyComponents(r);
         registerMenuComponents(r);
         registerMatchComponents(r);
-        registerPlayerViewComponents(r);
         registerPlayerComponents(r);
+        registerPlayerViewComponents(r);
         registerProgressionComponents(r);
         registerWeaponComponents(r);
         // Bots.
