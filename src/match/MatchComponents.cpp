@@ -1,6 +1,7 @@
 #include "match/MatchComponents.h"
 
 #include "match/CountDown.h"
+#include "match/DrawPlayerName.h"
 #include "match/RoomMultiplayerMenu.h"
 #include "match/SpawnProtection.h"
 #include "match/TimeShow.h"
@@ -21,6 +22,8 @@ void registerMatchComponents(ComponentRegistry& r) {
         .add<r_PlayerListItem>()
         .add<r_InGameUI>()
         .add<SpawnProtection>()
+        .add<DrawPlayerName>()
+        .add<DrawPlayerName1>()
         .add<CountDown>()
         .add<TimeShow>();
 }

@@ -1,7 +1,9 @@
 #include "match/SpawnProtection.h"
 
 #include "platform/core/Engine.h"
+#include "platform/physics/Collider.h"
 #include "platform/render/Renderer.h"
+#include "player/SpawnBarriers.h"
 
 #include <algorithm>
 
@@ -9,6 +11,11 @@ namespace brix {
 
 void SpawnProtection::awake() {
     renderer_ = ComponentRef<Renderer>(getComponent<Renderer>());
+    // Bodies ask the scene's barriers which of them they may pass when they start.
+    if (Collider* c = getComponent<Collider>())
+        SpawnBarriers::of(engine()).add(Team, c);
+    else
+        log().error("SpawnProtection on '" + gameObject().name() + "' has no collider to block bodies with");
 }
 
 void SpawnProtection::start() {
