@@ -2,10 +2,12 @@
 
 #include "lobby/room_properties.h"
 #include "match/RoomTables.h"
+#include "match/r_GunGameController.h"
 #include "platform/core/Engine.h"
 #include "platform/net/NetBinding.h"
 #include "platform/net/NetworkView.h"
 #include "player/PlayerDamage.h"
+#include "weapons/WeaponSync.h"
 
 namespace brix::bots {
 
@@ -34,28 +36,18 @@ void strikePlayer(GameObject& root, float damage) {
 // ---------------------------------------------------------------- the bot's gun
 
 Transform* BotGun::firePoint() const {
-    // The weapon-sync component's muzzle will be read here.
-    Component* c = sync.getBase();
-    return c ? c->gameObject().transform().find("firePoint") : nullptr;
+    auto* ws = static_cast<WeaponSync*>(sync.getBase());
+    return ws && ws->firePoint ? &ws->firePoint->transform() : nullptr;
 }
-
-namespace {
-Component* findSync(const GameObject& o) {
-    if (Component* c = o.getComponent("WeaponSync")) return c;
-    for (const auto& ch : o.children())
-        if (Component* c = findSync(*ch)) return c;
-    return nullptr;
-}
-} // namespace
 
 BotGun gunOf(GameObject& bot) {
     BotGun g;
-    if (Component* c = findSync(bot)) g.sync = ComponentRefBase(c);
+    if (WeaponSync* ws = bot.getComponentInChildren<WeaponSync>(true)) g.sync = ComponentRefBase(ws);
     return g;
 }
 
 void fire(const BotGun& gun, bool firedByAi) {
-    if (Component* c = gun.sync.getBase()) c->gameObject().sendMessage("Fire", Value(firedByAi));
+    if (auto* ws = static_cast<WeaponSync*>(gun.sync.getBase())) ws->Fire(firedByAi);
 }
 
 // ---------------------------------------------------------------- skins and the gun game
@@ -76,8 +68,8 @@ void dressCorpse(GameObject& corpse, int skin) {
         }
 }
 
-void advanceGunGame(Engine& /*e*/) {
-    // The scene's gun-game controller will take the advance request here.
+void advanceGunGame(Engine& e) {
+    if (r_GunGameController* ladder = r_GunGameController::instance(e)) ladder->ChangeGun();
 }
 
 // ---------------------------------------------------------------- the room

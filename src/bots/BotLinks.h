@@ -30,7 +30,7 @@ void strikePlayer(GameObject& root, float damage);
 
 // The gun a bot carries: the weapon-sync component among the children of the bot's root.
 struct BotGun {
-    ComponentRefBase sync;
+    ComponentRefBase sync; // the WeaponSync
     Transform* firePoint() const;
     explicit operator bool() const { return sync.getBase() != nullptr; }
 };

@@ -54,12 +54,17 @@ struct BotWorld {
         h().step(2); // every client has its copy
         return bot;
     }
-    // Client i's copy of the object `o` of client `owner`.
-    GameObject* copyOn(int i, GameObject* o) {
+    static int viewOf(GameObject* o) {
         NetworkView* v = o ? o->getComponent<NetworkView>() : nullptr;
-        NetworkView* there = v ? NetworkView::find(e(i), v->viewId) : nullptr;
+        return v ? v->viewId : 0;
+    }
+    // Client i's copy of the replicated object `view`, or nullptr.
+    GameObject* copyOn(int i, int view) {
+        NetworkView* there = view ? NetworkView::find(e(i), view) : nullptr;
         return there ? &there->gameObject() : nullptr;
     }
+    // Client i's copy of the (living) replicated object `o`.
+    GameObject* copyOn(int i, GameObject* o) { return copyOn(i, viewOf(o)); }
     MultiplayerAi* ai(int i, GameObject* bot) {
         GameObject* c = copyOn(i, bot);
         return c ? c->getComponent<MultiplayerAi>() : nullptr;
