@@ -30,18 +30,21 @@ float WeaponAnimator::clipLength(const std::string& clip) const {
 }
 
 void WeaponAnimator::scheduleUpdateRun(float seconds) {
-    stopRoutine(pendingUpdateRun_);
-    pendingUpdateRun_ = startRoutine(updateRunAfter(seconds));
+    updateRunPending_ = true;
+    updateRunAt_ = time().time + seconds;
+}
+
+void WeaponAnimator::update() {
+    // Frame-time sums drift by a few ulps: a clip of 1 s at 50 frames a second ends on frame 50.
+    if (updateRunPending_ && time().time + 1e-7 >= updateRunAt_) {
+        updateRunPending_ = false;
+        UpdateRun();
+    }
 }
 
 void WeaponAnimator::holdRunPose(float seconds) {
     canUpdateRun = false;
     scheduleUpdateRun(seconds);
-}
-
-Routine WeaponAnimator::updateRunAfter(float seconds) {
-    co_await wait(seconds);
-    UpdateRun();
 }
 
 void WeaponAnimator::UpdateRun() {

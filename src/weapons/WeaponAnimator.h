@@ -30,6 +30,8 @@ public:
     void awake() override;
     void start() override;
     void onEnable() override { canUpdateRun = true; }
+    void onDisable() override { updateRunPending_ = false; }
+    void update() override;
 
     virtual void Fire() = 0;
     virtual void Reloading(float reloadTime) = 0;
@@ -60,8 +62,10 @@ protected:
     void scheduleUpdateRun(float seconds);
 
 private:
-    Routine updateRunAfter(float seconds);
-    RoutineHandle pendingUpdateRun_;
+    // The pending UpdateRun is a time the frame checks, not a routine: the holder selects its
+    // first weapon while the player is still being made, before routines may start there.
+    bool updateRunPending_ = false;
+    double updateRunAt_ = 0.0;
 };
 
 } // namespace brix

@@ -33,7 +33,9 @@ void WeaponSync::describe(ComponentType<WeaponSync>& t) {
         .message("Fire", &WeaponSync::Fire);
 }
 
-void WeaponSync::start() {
+// Done when the model first shows rather than at its start: a notice can reach a model in the
+// frame it was shown, before its start.
+void WeaponSync::awake() {
     if (muzzleFlash) muzzleFlash->setEnabled(false);
     audio_ = getComponent<AudioSource>();
     if (audio_) audio_->playOnAwake = false;

@@ -35,7 +35,7 @@ public:
     float horizontalForce = 50.0f;
     float verticalForce = 100.0f;
 
-    void start() override;
+    void awake() override;
 
     // The shot notices (messages and methods).
     void syncMachineGun(float errorAngle);

@@ -135,6 +135,8 @@ TEST_F(KillFeed, TheGuiPassDrawsEachLineAsARowTopRight) {
     // The new bodies' spawn protection draws its own notice; the feed's labels are the others.
     std::erase_if(labels,
                   [](const GuiEntry* e) { return e->text.find("SPAWN PROTECTION") != std::string::npos; });
+    // The player's crosshair draws its bars as boxes of its own style; the feed's boxes are the others.
+    std::erase_if(boxes, [](const GuiEntry* e) { return e->style == "crosshair"; });
     ASSERT_EQ(boxes.size(), 2u);
     ASSERT_EQ(labels.size(), 6u);
     for (size_t i = 0; i < 2; ++i) {
