@@ -15,6 +15,13 @@ namespace {
 // The chase sound is not doubled: a source already holding it within this distance keeps it.
 constexpr float kAggroSoundSpacing = 10.0f;
 
+// The agent halts at its stopping point (a hair short of it), never inside it: there the target
+// is within reach.
+constexpr float kReachSlack = 0.01f;
+bool withinReach(const NavMeshAgent& agent) {
+    return agent.remainingDistance() <= agent.stoppingDistance + kReachSlack;
+}
+
 bool rootTaggedPlayer(const GameObject& o) {
     const Transform* r = const_cast<GameObject&>(o).transform().root();
     return r && r->gameObject().compareTag("Player");
@@ -85,7 +92,7 @@ void AI::OnUpdateAttack() {
     }
     if (agent.pathPending()) return;
     float remaining = agent.remainingDistance();
-    if (remaining > agent.stoppingDistance) {
+    if (!withinReach(agent)) {
         agent.isStopped = false;
         bool running = run && remaining > distanceToWalk;
         CrossFade(running ? "Run" : "Walk");
@@ -123,7 +130,7 @@ Routine AI::DoAttack() {
     co_await wait(secondsToDoAttack);
     NavMeshAgent* agent = navMeshAgent.get();
     if (!agent || !agent->isOnNavMesh()) co_return;
-    if (state == States::Attack && agent->remainingDistance() < agent->stoppingDistance && isAttacking)
+    if (state == States::Attack && withinReach(*agent) && isAttacking)
         playAt(attackSound);
     else
         isAttacking = false;
@@ -155,8 +162,7 @@ Routine AI::Escape() {
         co_await wait(step);
         NavMeshAgent* agent = navMeshAgent.get();
         if (!agent || !agent->isOnNavMesh()) continue;
-        if (!(state == States::Attack && objectToAttack && agent->remainingDistance() < agent->stoppingDistance))
-            isAttacking = false;
+        if (!(state == States::Attack && objectToAttack && withinReach(*agent))) isAttacking = false;
     }
 }
 
