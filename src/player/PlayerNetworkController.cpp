@@ -76,8 +76,8 @@ void PlayerNetworkController::awake() {
     NetworkView* view = getComponent<NetworkView>();
     owner_ = view && view->isMine();
     controller_ = getComponent<CharacterController>();
-    for (const char* tag : kNameTags)
-        if (Component* c = findByTypeName(gameObject(), tag)) {
+    for (const char* type : kNameTags)
+        if (Component* c = findByTypeName(gameObject(), type)) {
             drawPlayerName = ComponentRefBase(c);
             break;
         }

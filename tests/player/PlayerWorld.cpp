@@ -9,10 +9,10 @@ namespace brix::test {
 bool PlayerWorld::start(const std::string& mode, const std::vector<lobby::TeamTitles>& teams,
                         bool pastProtection, const std::string& map) {
     if (!w.connectAll()) return false;
-    RoomSpec spec;
-    spec.mode = mode;
-    spec.map = map;
-    if (!w.create(0, spec)) return false;
+    RoomSpec setup;
+    setup.mode = mode;
+    setup.map = map;
+    if (!w.create(0, setup)) return false;
     for (int i = 1; i < h().size(); ++i)
         if (!w.join(i, "Arena")) return false;
     for (int i = 0; i < h().size() && i < int(teams.size()); ++i) {

@@ -88,7 +88,16 @@ TEST_F(Duel, TheHeadBoxAddsItsBonus) {
     EXPECT_EQ(p.health(1), (Healths{30.0f, 30.0f}));
 }
 
+// Stands in for the scene's blood overlay, which flashes on "OnHit".
+struct BloodLog : Component {
+    int hits = 0;
+    void OnHit() { ++hits; }
+    static void describe(ComponentType<BloodLog>& t) { t.message("OnHit", &BloodLog::OnHit); }
+};
+
 TEST_F(Duel, TheVictimsViewShakesTheShooterSeesAMarkerTheHudShowsWholeHealth) {
+    BloodLog* victimsBlood = p.h().engine(1).createObject("Blood")->addComponent<BloodLog>();
+    BloodLog* shootersBlood = p.h().engine(0).createObject("Blood")->addComponent<BloodLog>();
     Camera* view =
         p.copy(1, 1)->transform().find("LookPivot/Main Camera")->gameObject().getComponent<Camera>();
     ASSERT_NE(view, nullptr);
@@ -103,6 +112,8 @@ TEST_F(Duel, TheVictimsViewShakesTheShooterSeesAMarkerTheHudShowsWholeHealth) {
         EXPECT_LE(deg, 9.0f);
     }
     EXPECT_NEAR(e.z, 0.0f, 1e-3f);
+    EXPECT_EQ(victimsBlood->hits, 1) << "the victim's screen bleeds";
+    EXPECT_EQ(shootersBlood->hits, 0);
     p.h().stepSeconds(0.12);
     EXPECT_EQ(victim->camRot, victim->camDefaultRotation) << "back after 0.1 s";
     p.h().stepSeconds(1.0);

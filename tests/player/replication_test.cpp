@@ -269,9 +269,9 @@ TEST(PlayerBarriers, ABodyPassesItsOwnSidesBarriersOnly) {
         SCOPED_TRACE(std::string(c.mode) + " " + c.barrierTeam);
         PlayerWorld p(1);
         ASSERT_TRUE(p.w.connectAll());
-        RoomSpec spec;
-        spec.mode = c.mode;
-        ASSERT_TRUE(p.w.create(0, spec));
+        RoomSpec setup;
+        setup.mode = c.mode;
+        ASSERT_TRUE(p.w.create(0, setup));
         ASSERT_TRUE(p.h().addSceneText(0, R"({"objects": [{"name": "Barrier", "position": [-13, 2, 0],
                    "components": [{"type": "BoxCollider", "size": [1, 4, 40]}]}]})"));
         auto* wall = p.h().find(0, "Barrier")->getComponent<BoxCollider>();
