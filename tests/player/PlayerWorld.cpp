@@ -86,4 +86,13 @@ size_t PlayerWorld::errors(int i, const std::string& part) {
     return n;
 }
 
+void PlayerWorld::walk(int i, Vec3 direction, bool run) {
+    GameObject* b = w.body(i);
+    Vec3 local = b ? b->transform().inverseTransformDirection(direction) : Vec3::zero();
+    Input& in = h().input(i);
+    in.setAxis("Horizontal", local.x);
+    in.setAxis("Vertical", local.z);
+    in.setKey(Key::LeftShift, run);
+}
+
 } // namespace brix::test

@@ -41,6 +41,9 @@ public:
     int property(int i, const char* key);
     // Ragdolls lying in client i's scene.
     int ragdolls(int i);
+    // Client i's player pushes the move keys toward `direction` (world space, as far as its
+    // length; zero lets them go), with the run key held for `run`.
+    void walk(int i, Vec3 direction, bool run = false);
     // Errors in client i's log that contain `part`.
     size_t errors(int i, const std::string& part);
 

@@ -1,8 +1,9 @@
-// A first-person player put together from data the way the player template carries it: the
-// root (tagged "Player", on the "Player" layer) with the capsule, the motor, the input, the yaw
-// look, the ladder climber and the footsteps; under it the view (tagged "MainCamera", with the
-// camera, the pitch look and the view bob) and under that the weapon holder (sway and aiming).
-// Input is scripted on the client as a player would give it.
+// A first-person player put together from data: the root (tagged "Player", on the "Player"
+// layer) with the capsule, the motor, the input, the yaw look, the ladder climber and the
+// footsteps; under it the view at eye height (tagged "MainCamera", with the camera, the pitch
+// look and the view bob, so the bob's rest point is not the local origin) and under that the
+// weapon holder (sway and aiming). The shipped body splits the view differently (see
+// body_test.cpp). Input is scripted on the client as a player would give it.
 #pragma once
 
 #include "platform/physics/CharacterController.h"

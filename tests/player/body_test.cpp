@@ -3,9 +3,15 @@
 // spawn-protection barriers that let a team's own bodies through and stop the others'.
 #include "ViewFixture.h"
 #include "match/DrawPlayerName.h"
+#include "match/RoomMultiplayerMenu.h"
 #include "match/SpawnProtection.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/ui/Gui.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
+#include "player/DisableHitTexture.h"
+#include "player/PlayerDamage.h"
+#include "player/r_BloodyScreen.h"
 #include "support/MatchWorld.h"
 
 namespace brix::test {
@@ -137,6 +143,47 @@ TEST_F(Bodies, ATeamsBarrierLetsItsOwnBodiesThroughAndStopsTheOthers) {
     const float face = 13.0f - 0.15f;
     EXPECT_NEAR(w.body(0)->transform().position().x, face - 0.5f, 0.05f) << "stopped at the barrier";
     EXPECT_GT(w.body(1)->transform().position().x, face + 1.0f) << "through its own side's barrier";
+}
+
+TEST_F(Bodies, ThePlayersBodyClimbsTheCraneTowersLadder) {
+    place(0, {8, 0, -11}, 180.0f); // in front of the ladder, facing the tower
+    w.h().step(2);
+    const LadderPlayer* climber = w.body(0)->getComponent<LadderPlayer>();
+    w.h().input(0).setAxis("Vertical", 1.0f);
+    ASSERT_TRUE(w.h().stepUntil([&] { return climber->latchedToLadder; }, 150));
+    const Vec3 start = w.body(0)->transform().position();
+    w.h().stepSeconds(1.0);
+    const Vec3 up = w.body(0)->transform().position();
+    EXPECT_NEAR(up.y - start.y, climber->climbSpeed, 0.15f);
+    EXPECT_NEAR(up.z, start.z, 1e-3f);
+    ASSERT_TRUE(w.h().stepUntil([&] { return !climber->latchedToLadder; }, 300));
+    ASSERT_TRUE(w.h().stepUntil([&] { return w.body(0)->getComponent<CharacterMotor>()->grounded; }, 100));
+    EXPECT_NEAR(w.body(0)->transform().position().y, 14.0f, 0.05f) << "on the tower's roof";
+}
+
+TEST_F(Bodies, AFallFlashesTheBloodOverlayOnTheFallersClientOnly) {
+    const RawImage* overlay[2];
+    for (int i = 0; i < 2; ++i) {
+        r_BloodyScreen* blood = r_BloodyScreen::instance(w.h().engine(i));
+        ASSERT_NE(blood, nullptr) << "the match HUD carries it";
+        overlay[i] = blood->m_BloodyScreen.get();
+        ASSERT_NE(overlay[i], nullptr);
+    }
+    // The bot hit marker is the match manager's, hidden until a bot is hit.
+    const Image* marker = w.rmm(0)->HitMarker.get();
+    ASSERT_NE(marker, nullptr);
+    EXPECT_NE(marker->getComponent<DisableHitTexture>(), nullptr);
+    EXPECT_FALSE(marker->gameObject().activeSelf());
+
+    w.h().stepSeconds(5.5);          // past the spawn protection, which takes no damage
+    place(0, {-10, 10, -15}, 90.0f); // ten metres over the floor
+    const PlayerDamage* health = w.body(0)->getComponent<PlayerDamage>();
+    ASSERT_TRUE(w.h().stepUntil([&] { return health->currentHp < health->hp; }, 200));
+    w.h().step();
+    EXPECT_GT(overlay[0]->color.a, 0.9f);
+    EXPECT_FLOAT_EQ(overlay[1]->color.a, 0.0f);
+    w.h().stepSeconds(1.0);
+    EXPECT_FLOAT_EQ(overlay[0]->color.a, 0.0f);
 }
 
 } // namespace

@@ -44,7 +44,7 @@ TEST(PlayerFall, TheHeightOfARealDropDecides) {
         me->transform().setPosition(d.ledge);
         auto* motor = me->getComponent<CharacterMotor>();
         p.h().stepSeconds(0.2); // settle on the ledge
-        motor->inputMoveDirection = d.walk;
+        p.walk(0, d.walk);
         // Walk off and land: on the ground again, below the ledge.
         ASSERT_TRUE(p.h().stepUntil(
             [&] {

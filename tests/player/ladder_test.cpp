@@ -91,12 +91,16 @@ TEST_F(WarehouseLadder, SpaceLetsGoAndTheBodyFalls) {
 }
 
 TEST_F(WarehouseLadder, SidewaysOnlyAlongTheFaceAndOnlyTheLocalPlayerLatches) {
-    // A remote copy walking into the ladder does not latch: it is not tagged "Player".
+    // A remote copy walking into the ladder does not latch: it is not tagged "Player". (Pushed
+    // by hand: remote copies have no input of their own.)
     FirstPerson remote = addFirstPerson(h, 0, {8, 0, -12.5f}, 180.0f, "Remote");
     remote.root->setTag("Remote");
+    h.engine(0).destroyImmediate(remote.input);
     remote.motor->inputMoveDirection = {0, 0, -1};
     h.stepSeconds(0.8);
+    EXPECT_LT(remote.feet().z, -13.5f) << "it stands in the ladder's volume, against the face";
     EXPECT_FALSE(remote.climber->latchedToLadder);
+    EXPECT_FALSE(remote.motor->onLadder);
     h.engine(0).destroyImmediate(remote.root);
 
     unpause();
@@ -109,6 +113,30 @@ TEST_F(WarehouseLadder, SidewaysOnlyAlongTheFaceAndOnlyTheLocalPlayerLatches) {
     EXPECT_LT(p.feet().x, start.x - 0.5f);
     EXPECT_NEAR(p.feet().z, start.z, 1e-3f);
     EXPECT_NEAR(p.feet().y, start.y, 1e-3f);
+}
+
+TEST(MapLadders, EveryMapsLadderTakesAPlayerWhoWalksIntoItUpToTheTop) {
+    for (const char* map : {"Warehouse", "Docks", "Foundry", "Royale"}) {
+        Harness h;
+        ASSERT_TRUE(h.loadScene(0, map));
+        h.find(0, "RoomCamera")->setActive(false);
+        Ladder* ladder = h.component<Ladder>(0, "Level/Ladder");
+        ASSERT_NE(ladder, nullptr) << map;
+        const Transform& l = ladder->transform();
+        // Three metres out from the foot of the ladder, facing it.
+        Vec3 foot = l.find("LadderBottom")->position();
+        FirstPerson p = addFirstPerson(h, 0, foot - l.forward() * 3.0f, l.eulerAngles().y);
+        h.step(3);
+        h.input(0).setAxis("Vertical", 1.0f);
+        ASSERT_TRUE(h.stepUntil([&] { return p.climber->latchedToLadder; }, 150)) << map;
+        const Vec3 start = p.feet();
+        h.stepSeconds(1.0);
+        EXPECT_NEAR(p.feet().y - start.y, p.climber->climbSpeed, 0.15f) << map;
+        EXPECT_LT(Vec3::distance(Vec3{p.feet().x, 0, p.feet().z}, Vec3{start.x, 0, start.z}), 1e-3f) << map;
+        ASSERT_TRUE(h.stepUntil([&] { return !p.climber->latchedToLadder; }, 300)) << map;
+        ASSERT_TRUE(h.stepUntil([&] { return p.motor->grounded; }, 100)) << map;
+        EXPECT_NEAR(p.feet().y, l.find("LadderTop")->position().y - 1.0f, 0.05f) << map << ": on the roof";
+    }
 }
 
 } // namespace

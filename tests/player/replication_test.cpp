@@ -63,8 +63,7 @@ TEST(PlayerCopies, ACopyFollowsItsOwnerOverASlowReorderingNetwork) {
     PlayerNetworkController* seen = p.pnc(1, 0);
     ASSERT_EQ(copy->name(), "P1");
     ASSERT_LT(Vec3::distance(copy->transform().position(), owner->transform().position()), 0.01f);
-    auto* motor = owner->getComponent<CharacterMotor>();
-    motor->inputMoveDirection = {1, 0, 0};
+    p.walk(0, {1, 0, 0});
     float lastTarget = seen->correctPlayerPos.x, lastX = copy->transform().position().x;
     bool backwards = false;
     for (int frame = 0; frame < 75; ++frame) { // 1.5 s of walking
@@ -77,7 +76,7 @@ TEST(PlayerCopies, ACopyFollowsItsOwnerOverASlowReorderingNetwork) {
     EXPECT_FALSE(backwards) << "a late, older state never pulls the copy back";
     EXPECT_GT(owner->transform().position().x - copy->transform().position().x, 0.1f)
         << "it trails while moving";
-    motor->inputMoveDirection = Vec3::zero();
+    p.walk(0, Vec3::zero());
     owner->transform().setRotation(Quat::euler(0, 90, 0));
     p.h().stepSeconds(2.0);
     EXPECT_LT(Vec3::distance(copy->transform().position(), owner->transform().position()), 0.01f);
@@ -98,7 +97,6 @@ struct RemoteBody : ::testing::Test {
 
 TEST_F(RemoteBody, TheOwnersBodyAnimationPlaysOnItsLayerAtTheSpeedOfItsGait) {
     GameObject* owner = p.w.body(0);
-    auto* motor = owner->getComponent<CharacterMotor>();
     CharacterAnimation* ca = p.pnc(0, 0)->characterAnimation.get();
     ASSERT_NE(ca, nullptr);
     EXPECT_EQ(ca->animationSyncHelper, "stayIdle");
@@ -111,8 +109,7 @@ TEST_F(RemoteBody, TheOwnersBodyAnimationPlaysOnItsLayerAtTheSpeedOfItsGait) {
     for (const Gait& g : gaits) {
         SCOPED_TRACE(g.clip);
         p.h().input(0).setKey(Key::W, true);
-        motor->inputMoveDirection = {0, 0, 1};
-        motor->inputRun = g.run;
+        p.walk(0, owner->transform().forward(), g.run);
         p.h().stepSeconds(0.8);
         EXPECT_EQ(ca->animationSyncHelper, g.clip);
         EXPECT_EQ(ca->animationType, g.type);
@@ -126,7 +123,7 @@ TEST_F(RemoteBody, TheOwnersBodyAnimationPlaysOnItsLayerAtTheSpeedOfItsGait) {
         EXPECT_EQ(s->wrapMode, WrapMode::Loop);
         EXPECT_FLOAT_EQ(s->speed, g.speed);
         p.h().input(0).setKey(Key::W, false);
-        motor->inputMoveDirection = Vec3::zero();
+        p.walk(0, Vec3::zero());
         p.h().stepSeconds(0.8);
         EXPECT_EQ(p.pnc(1, 0)->MovementAnimation, "stayIdle");
     }
@@ -282,7 +279,7 @@ TEST(PlayerBarriers, ABodyPassesItsOwnSidesBarriersOnly) {
         ASSERT_NE(me, nullptr);
         auto* cc = me->getComponent<CharacterController>();
         EXPECT_EQ(PhysicsSystem::of(p.h().engine(0)).isIgnoringCollision(*cc, *wall), c.passes);
-        me->getComponent<CharacterMotor>()->inputMoveDirection = {1, 0, 0};
+        p.walk(0, {1, 0, 0});
         p.h().stepSeconds(2.0);
         float x = me->transform().position().x;
         if (c.passes)
