@@ -240,10 +240,9 @@ void r_GameUIController::SetWeaponSelection(const std::string& weaponName) {
         // A weapon without a picture shows none; that is not an error.
         std::string unused;
         Resources* res = engine().resources();
-        m_WeaponIcon->texture =
-            res ? std::static_pointer_cast<const Texture>(
-                      res->loadAsset("GunImage/" + weaponName, AssetTraits<Texture>::kind(), unused))
-                : nullptr;
+        m_WeaponIcon->texture = res ? std::static_pointer_cast<const Texture>(res->loadAsset(
+                                          "GunImage/" + weaponName, AssetTraits<Texture>::kind(), unused))
+                                    : nullptr;
     }
     setText(m_WeaponNameText, weaponName);
 }

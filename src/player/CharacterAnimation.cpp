@@ -4,6 +4,8 @@
 #include "platform/core/Engine.h"
 #include "platform/physics/CharacterMotor.h"
 #include "player/PlayerRules.h"
+#include "weapons/WeaponManager.h"
+#include "weapons/WeaponScript.h"
 
 #include <algorithm>
 
@@ -154,9 +156,13 @@ void CharacterAnimation::armPoseStep() {
     }
 }
 
-// Seam: the weapon inventory's selected weapon (its object and its weaponName) is read here.
-GameObject* CharacterAnimation::selectedWeapon(std::string& /*weaponName*/) const {
-    return nullptr;
+// The weapon inventory's selected weapon: its object and its weaponName.
+GameObject* CharacterAnimation::selectedWeapon(std::string& weaponName) const {
+    const WeaponManager* inventory = weaponManager ? weaponManager->getComponent<WeaponManager>() : nullptr;
+    const WeaponScript* weapon = inventory ? inventory->SelectedWeapon.get() : nullptr;
+    if (!weapon) return nullptr;
+    weaponName = weapon->weaponName;
+    return &weapon->gameObject();
 }
 
 } // namespace brix

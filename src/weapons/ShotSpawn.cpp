@@ -21,8 +21,8 @@ GameObject* ejectShell(Engine& engine, const TemplateRef& shellTemplate, const T
     return shell;
 }
 
-GameObject* spawnBullet(Engine& engine, const TemplateRef& bullet, Vec3 position, Quat rotation, bool doDamage,
-                        GameObject* shooter, bool firedByAi) {
+GameObject* spawnBullet(Engine& engine, const TemplateRef& bullet, Vec3 position, Quat rotation,
+                        bool doDamage, GameObject* shooter, bool firedByAi) {
     if (bullet.empty()) return nullptr;
     GameObject* shot = engine.instantiate(bullet.path, position, rotation);
     if (!shot) return nullptr;

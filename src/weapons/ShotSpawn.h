@@ -23,8 +23,8 @@ GameObject* ejectShell(Engine& engine, const TemplateRef& shellTemplate, const T
 
 // A bullet from `bullet` at the pose with the flags that decide what its hits do: `doDamage`
 // only for the shooter's own shots, `firedByAi` for bots'. nullptr without a template.
-GameObject* spawnBullet(Engine& engine, const TemplateRef& bullet, Vec3 position, Quat rotation, bool doDamage,
-                        GameObject* shooter, bool firedByAi = false);
+GameObject* spawnBullet(Engine& engine, const TemplateRef& bullet, Vec3 position, Quat rotation,
+                        bool doDamage, GameObject* shooter, bool firedByAi = false);
 
 // A projectile from `projectile` at the pose, marked remote (its explosion deals no damage) or
 // not; nullptr without a template.

@@ -7,7 +7,8 @@ namespace brix {
 void SniperAnimation::start() {
     if (!anmt) return;
     anmt->play(Idle);
-    for (const std::string* clip : {&Idle, &ReloadBegin, &ReloadMiddle, &ReloadEnd, &Shoot, &TakeIn, &TakeOut})
+    for (const std::string* clip :
+         {&Idle, &ReloadBegin, &ReloadMiddle, &ReloadEnd, &Shoot, &TakeIn, &TakeOut})
         if (AnimationState* s = anmt->state(*clip)) s->wrapMode = WrapMode::Once;
 }
 

@@ -11,7 +11,8 @@ void WeaponAnimation::Fire() {
     scheduleUpdateRun(1.0f);
     if (canEject && ejectionPort) {
         Transform& self = transform();
-        ejectShell(engine(), shellTemplate, ejectionPort->transform(), self.right() * 50.0f + self.up() * 100.0f);
+        ejectShell(engine(), shellTemplate, ejectionPort->transform(),
+                   self.right() * 50.0f + self.up() * 100.0f);
     }
 }
 

@@ -13,11 +13,12 @@
 namespace brix {
 
 namespace {
-constexpr int kLastKeyedSlot = 8;      // slots 1..8 answer the keys 2..9
-constexpr int kLastScrollSlot = 23;    // "[WEP24]", on key 0
-constexpr int kManualSlots = 24;       // "[WEP25]" is reached only by automatic switches
+constexpr int kLastKeyedSlot = 8;   // slots 1..8 answer the keys 2..9
+constexpr int kLastScrollSlot = 23; // "[WEP24]", on key 0
+constexpr int kManualSlots = 24;    // "[WEP25]" is reached only by automatic switches
 constexpr const char* kSelect = "selectWeapon";
 constexpr const char* kDeselect = "deselectWeapon";
+constexpr float kNoticeStep = 0.1f; // per GUI pass
 
 Key digitKey(int digit) {
     return static_cast<Key>(static_cast<int>(Key::Alpha0) + digit);
@@ -60,7 +61,8 @@ void WeaponManager::awake() {
     if (index >= 0 && static_cast<size_t>(index) < allWeapons.size() && allWeapons[index])
         TakeFirstWeapon(allWeapons[index]->gameObject());
     else
-        log().error("weapon holder '" + gameObject().name() + "' has no weapon in slot " + std::to_string(index));
+        log().error("weapon holder '" + gameObject().name() + "' has no weapon in slot " +
+                    std::to_string(index));
 
     if (RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine())) rmm->playerWeaponManager = this;
 }
@@ -106,7 +108,8 @@ void WeaponManager::update() {
         if (GameResources* g = GameResources::instance(engine())) g->setAutofire(!g->autofire());
     if (time().timeScale < 0.01f) return;
 
-    if (RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine()); rmm && rmm->ChangeWeaponAutomatically)
+    if (RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine());
+        rmm && rmm->ChangeWeaponAutomatically)
         ChangeWep();
     if (index >= 0 && static_cast<size_t>(index) < allWeapons.size()) SelectedWeapon = allWeapons[index];
 
@@ -162,7 +165,8 @@ void WeaponManager::scrollSearch(bool forward) {
 
 bool WeaponManager::switchTo(int slot) {
     if (slot < 0 || static_cast<size_t>(slot) >= allWeapons.size() || !allWeapons[slot]) {
-        log().error("weapon holder '" + gameObject().name() + "' has no weapon in slot " + std::to_string(slot));
+        log().error("weapon holder '" + gameObject().name() + "' has no weapon in slot " +
+                    std::to_string(slot));
         return false;
     }
     ComponentRef<WeaponScript> current;
@@ -179,7 +183,8 @@ std::vector<std::string> WeaponManager::SplitFirstWeapon(std::string_view text) 
     size_t start = 0;
     while (start <= text.size()) {
         size_t comma = text.find(',', start);
-        std::string_view piece = text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
+        std::string_view piece =
+            text.substr(start, comma == std::string_view::npos ? text.npos : comma - start);
         if (!piece.empty()) out.emplace_back(piece);
         if (comma == std::string_view::npos) break;
         start = comma + 1;
@@ -213,12 +218,14 @@ void WeaponManager::ChangeWepGunGame(const std::string& code) {
         log().error("gun game weapon (" + code + ") is not a weapon code; no switch");
     else
         switchTo(slot);
-    if (RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine())) rmm->ChangeWeaponAutomatically = false;
+    if (RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine()))
+        rmm->ChangeWeaponAutomatically = false;
     gunGameSwitched();
 }
 
 void WeaponManager::equipGunGameRung() {
-    if (r_GunGameController* gg = r_GunGameController::instance(engine())) ChangeWepGunGame(gg->GetCurrentGunFromArray());
+    if (r_GunGameController* gg = r_GunGameController::instance(engine()))
+        ChangeWepGunGame(gg->GetCurrentGunFromArray());
 }
 
 void WeaponManager::gunGameSwitched() {
@@ -258,8 +265,10 @@ bool WeaponManager::autoFire() const {
 // ---------------------------------------------------------------- refusal notice
 
 void WeaponManager::onGUI() {
-    if (shownowepinroom <= 0.0f) return;
-    shownowepinroom -= 0.1f;
+    // Steps of 0.1 from 40 drift in float: half a step absorbs it, so the notice lasts exactly
+    // 400 passes.
+    if (shownowepinroom < kNoticeStep / 2.0f) return;
+    shownowepinroom -= kNoticeStep;
     Gui& gui = Gui::of(engine());
     Color before = gui.color();
     gui.setColor(Color::yellow());

@@ -14,6 +14,7 @@
 #include "progression/GameResources.h"
 #include "weapons/SniperAnimation.h"
 #include "weapons/WeaponAnimation.h"
+#include "weapons/WeaponSync_Catcher.h"
 
 #include <algorithm>
 
@@ -49,6 +50,7 @@ void WeaponScript::awake() {
         if (look->axes == FPSMouseLook::RotationAxes::MouseY) mouseLook = look;
     weaponAnimation = gameObject().getComponentInChildren<WeaponAnimation>(true);
     if (!weaponAnimation) sniperAnimation = gameObject().getComponentInChildren<SniperAnimation>(true);
+    wsc = getComponent<WeaponSync_Catcher>();
     audio_ = getComponent<AudioSource>();
 }
 
@@ -142,7 +144,8 @@ void WeaponScript::RaycastForZombies() {
     inSight = false;
     if (PhysicsSystem::of(engine()).raycast(t.position(), t.forward(), hit)) {
         const std::string& tag = hit.gameObject()->tag();
-        inSight = std::find(motor->tagsToShoot.begin(), motor->tagsToShoot.end(), tag) != motor->tagsToShoot.end();
+        inSight =
+            std::find(motor->tagsToShoot.begin(), motor->tagsToShoot.end(), tag) != motor->tagsToShoot.end();
     }
 }
 
@@ -183,7 +186,8 @@ void WeaponScript::InputUpdate() {
             if (machineGun.clips > 0 && machineGun.bulletsLeft != machineGun.bulletsPerClip)
                 startRoutine(machineGunReload());
         } else if (GunType == gunType::SHOTGUN) {
-            if (ShotGun.clips > 0 && ShotGun.bulletsLeft != ShotGun.bulletsPerClip) startRoutine(shotGunReload());
+            if (ShotGun.clips > 0 && ShotGun.bulletsLeft != ShotGun.bulletsPerClip)
+                startRoutine(shotGunReload());
         }
     }
 }

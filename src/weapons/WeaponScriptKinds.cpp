@@ -33,8 +33,8 @@ Routine WeaponScript::shotGunOneShot() {
     Quat weapon = transform().rotation();
     Vec3 from = fp.position();
     for (int32_t i = 0; i < ShotGun.fractions; ++i)
-        spawnBullet(engine(), ShotGun.bullet, from, weapon * spreadRotation(random(), ShotGun.errorAngle), true,
-                    player.get());
+        spawnBullet(engine(), ShotGun.bullet, from, weapon * spreadRotation(random(), ShotGun.errorAngle),
+                    true, player.get());
     lastShot = time().time;
     playSound(ShotGun.fireSound);
     ShotGun.bulletsLeft -= 1;
@@ -114,7 +114,8 @@ Routine WeaponScript::grenadeLauncherOneShot() {
     Transform& fp = muzzle();
     if (GameObject* shell = spawnProjectile(engine(), gl.projectile, fp.position(), fp.rotation(), false)) {
         if (Rigidbody* body = shell->getComponent<Rigidbody>())
-            body->setVelocity(transform().transformDirection(Vec3(0, 0, static_cast<float>(gl.initialSpeed))));
+            body->setVelocity(
+                transform().transformDirection(Vec3(0, 0, static_cast<float>(gl.initialSpeed))));
         if (player) ignoreShooterCollisions(*shell, *player);
     }
     lastShot = time().time;

@@ -76,8 +76,8 @@ void WeaponSync::awake() {
 bool WeaponSync::accept(const char* notice, float value, float lo, float hi) {
     if (std::isfinite(value) && value >= lo && value <= hi) return true;
     log().error(std::string("shot notice ") + notice + " on '" + gameObject().name() + "' dropped: value " +
-                std::to_string(value) + " is not a number in [" + std::to_string(lo) + ", " + std::to_string(hi) +
-                "]");
+                std::to_string(value) + " is not a number in [" + std::to_string(lo) + ", " +
+                std::to_string(hi) + "]");
     return false;
 }
 
@@ -117,7 +117,8 @@ void WeaponSync::Fire(bool firedByAi) {
         machineGunShot(w->machineGun.AimErrorAngle, firedByAi);
         break;
     case gunType::GRENADE_LAUNCHER:
-        if (w->weaponName != "Grenade") grenadeLauncherShot(static_cast<float>(w->grenadeLauncher.initialSpeed));
+        if (w->weaponName != "Grenade")
+            grenadeLauncherShot(static_cast<float>(w->grenadeLauncher.initialSpeed));
         break;
     case gunType::SHOTGUN:
         stopAllRoutines();

@@ -33,15 +33,20 @@ std::string weaponJson(const TestWeapon& w) {
 
 } // namespace
 
-WeaponRig::WeaponRig(int clients, Harness::Options options) : h_([&] {
-    options.clients = clients;
-    return options;
-}()) {
-    defineTemplate(kBullet, R"({"name": "Bullet", "components": [{"type": "Bullet", "speed": 1, "life": 100}]})");
-    defineTemplate(kFastBullet, R"({"name": "FastBullet", "components": [{"type": "Bullet", "speed": 500}]})");
-    defineTemplate(kStrike, R"({"name": "Strike", "components": [{"type": "Bullet", "speed": 1, "life": 100}]})");
+WeaponRig::WeaponRig(int clients, Harness::Options options)
+    : h_([&] {
+          options.clients = clients;
+          return options;
+      }()) {
+    defineTemplate(kBullet,
+                   R"({"name": "Bullet", "components": [{"type": "Bullet", "speed": 1, "life": 100}]})");
+    defineTemplate(kFastBullet,
+                   R"({"name": "FastBullet", "components": [{"type": "Bullet", "speed": 500}]})");
+    defineTemplate(kStrike,
+                   R"({"name": "Strike", "components": [{"type": "Bullet", "speed": 1, "life": 100}]})");
     defineTemplate(kGrenade, R"({"name": "Grenade", "components": [
-        {"type": "SphereCollider", "radius": 0.1}, {"type": "Rigidbody", "useGravity": false}]})");
+        {"type": "SphereCollider", "radius": 0.1}, {"type": "Rigidbody", "useGravity": false},
+        {"type": "Projectile", "destroyDelay": 100}]})");
     for (int i = 0; i < clients; ++i) {
         std::string err;
         EXPECT_TRUE(h_.addSceneText(i, kRange, &err)) << err;
@@ -62,7 +67,8 @@ void WeaponRig::definePlayer(const std::vector<TestWeapon>& weapons, const std::
         list += (k ? ", \"" : "\"") + std::string("MainCamera/WeaponHolder/") + weapons[k].name + "\"";
         children += (k ? ", " : "") + weaponJson(weapons[k]);
     }
-    std::string motor = R"({"type": "CharacterMotor")" + (motorFields.empty() ? "" : ", " + motorFields) + "}";
+    std::string motor =
+        R"({"type": "CharacterMotor")" + (motorFields.empty() ? "" : ", " + motorFields) + "}";
     defineTemplate(kPlayer, R"({"name": "Player", "tag": "Player", "components": [
         {"type": "CharacterController", "center": [0, 1, 0]}, )" +
                                 motor + R"(],

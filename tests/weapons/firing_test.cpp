@@ -19,7 +19,8 @@ constexpr const char* kSounds =
 
 // A machine gun of the range with its record's fields (the sounds and the slow bullet added).
 TestWeapon gun(const std::string& record, const std::string& script = {}) {
-    std::string fields = R"("machineGun": {"bullet": "Test/Bullet", )" + std::string(kSounds) + ", " + record + "}";
+    std::string fields =
+        R"("machineGun": {"bullet": "Test/Bullet", )" + std::string(kSounds) + ", " + record + "}";
     if (!script.empty()) fields += ", " + script;
     return {"Gun", 0, fields, {}, {}};
 }
@@ -179,8 +180,8 @@ TEST_F(Firing, AutomaticReloadAfterAManualOneStillPlaysAndMovesNothing) {
     for (int reserve : {20, 3}) {
         SCOPED_TRACE(reserve);
         WeaponRig r;
-        r.definePlayer(
-            {gun(R"("fireRate": 0.05, "bulletsPerClip": 3, "reloadTime": 0.3, "clips": )" + std::to_string(reserve))});
+        r.definePlayer({gun(R"("fireRate": 0.05, "bulletsPerClip": 3, "reloadTime": 0.3, "clips": )" +
+                            std::to_string(reserve))});
         ASSERT_TRUE(r.spawn());
         r.step(2);
         WeaponScript* g = r.weapon("Gun");
@@ -209,7 +210,8 @@ TEST_F(Firing, AutomaticReloadAfterAManualOneStillPlaysAndMovesNothing) {
 }
 
 TEST_F(Firing, RunningAndReloadingEndAimingAndBlockIt) {
-    arm(gun(R"("fireRate": 0.1, "bulletsPerClip": 10, "clips": 10, "reloadTime": 0.5)", R"("singleFire": true)"));
+    arm(gun(R"("fireRate": 0.1, "bulletsPerClip": 10, "clips": 10, "reloadTime": 0.5)",
+            R"("singleFire": true)"));
     CharacterMotor* m = rig.motor();
     auto aimKey = [&] {
         rig.input().tapKey(Key::Mouse1);
