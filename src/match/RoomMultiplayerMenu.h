@@ -35,6 +35,7 @@
 namespace brix {
 
 class Image;
+class WeaponManager;
 class r_GameUIController;
 namespace net {
 class RoomClient;
@@ -75,11 +76,9 @@ public:
     std::vector<ObjectRef> AISpawnPoints;
     std::string playerTeam1 = "Swat__SpecialForce_03";
     std::string playerTeam2 = "_Terrorist_Brawn";
-    bool ChangeWeaponAutomatically = false; // a new allowed list arrived: the inventory switches
-    // This client's weapon inventory (the WeaponManager), set by it when it starts. The gun game
-    // asks it to switch by the message "ChangeWepGunGame" (the weapon code).
-    ComponentRefBase playerWeaponManager;
-    int timeBetweenAiSpawns = 5; // bot population: seconds a topped-up bot waits hidden
+    bool ChangeWeaponAutomatically = false;          // a new allowed list arrived: the inventory switches
+    ComponentRef<WeaponManager> playerWeaponManager; // this client's weapon inventory, set by it
+    int timeBetweenAiSpawns = 5;                     // bot population: seconds a topped-up bot waits hidden
     int aiSpawned = 0;
     std::string mapUID, nextMapUID;
     bool isLeaving = false;

@@ -6,6 +6,7 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Text.h"
 #include "util/Audio.h"
+#include "weapons/WeaponManager.h"
 
 #include <algorithm>
 
@@ -58,7 +59,7 @@ void r_GunGameController::ChangeGun() {
 Routine r_GunGameController::Advance() {
     co_await wait(m_DelaySwitching);
     RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine());
-    if (!rmm || !rmm->playerWeaponManager.getBase()) co_await nextFrame();
+    if (!rmm || !rmm->playerWeaponManager) co_await nextFrame();
     // m_Changing stays set when nothing switches: the next body's inventory clears it.
     if (IsLastGun())
         log().info("Is Last Gun");
@@ -70,14 +71,14 @@ Routine r_GunGameController::Advance() {
 
 void r_GunGameController::LeapGun() {
     RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine());
-    Component* inventory = rmm ? rmm->playerWeaponManager.getBase() : nullptr;
+    WeaponManager* inventory = rmm ? rmm->playerWeaponManager.get() : nullptr;
     if (!inventory) {
         log().error("[ERROR] couldnt find the player weapon manager, maybe it's been destoryed!");
         return;
     }
     int i = GetCurrentKillIndex();
     if (i < 0 || i >= static_cast<int>(m_Guns.size())) return;
-    inventory->gameObject().sendMessage(kSwitchMessage, Value(m_Guns[static_cast<size_t>(i)]));
+    inventory->ChangeWepGunGame(m_Guns[static_cast<size_t>(i)]);
     if (m_Clip)
         if (Audio* audio = Audio::instance(engine()))
             audio->PlaySound(m_Clip, 1.0f, rmm->Player ? rmm->Player->transform().position() : Vec3::zero());

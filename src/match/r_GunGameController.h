@@ -5,8 +5,8 @@
 // The match manager reads the ladder when it starts (the first rung's code becomes the allowed
 // list and the round limit is the ladder's length - 1, so the last rung is never carried); the
 // killer's client calls ChangeGun after its "Kills" was raised, for a player or a bot kill.
-// The switch itself is the weapon inventory's: it is asked by the message "ChangeWepGunGame"
-// and, once switched, clears m_Changing.
+// The switch itself is the weapon inventory's (WeaponManager::ChangeWepGunGame), which clears
+// m_Changing once it has switched.
 #pragma once
 
 #include "platform/core/ComponentType.h"
@@ -26,7 +26,7 @@ public:
     bool m_Changing = false;         // an advance is pending: further requests are ignored
     float m_DelaySwitching = 0.3f;   // seconds before an advance takes effect
 
-    // The message the weapon inventory answers with its gun-game switch.
+    // The inventory's switch also answers as this named message (for callers without its header).
     static constexpr const char* kSwitchMessage = "ChangeWepGunGame";
 
     struct Shared {

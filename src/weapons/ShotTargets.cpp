@@ -6,19 +6,14 @@
 #include "match/RoomTables.h"
 #include "platform/core/GameObject.h"
 #include "platform/net/NetworkView.h"
+#include "player/HitBox.h"
 #include "player/PlayerDamage.h"
 #include "player/PlayerNetworkController.h"
 
 namespace brix::weapons {
 
-namespace {
-constexpr const char* kPlayerController = "PlayerNetworkController";
-constexpr const char* kHitBox = "HitBox";
-constexpr const char* kBotBulletDamage = "ICEDoDamage";
-} // namespace
-
 bool hasPlayerController(const GameObject& o) {
-    return o.getComponent(kPlayerController) != nullptr;
+    return o.getComponent<PlayerNetworkController>() != nullptr;
 }
 
 bool isPlayer(const GameObject& o) {
@@ -28,17 +23,19 @@ bool isPlayer(const GameObject& o) {
 }
 
 bool hasHitBox(const GameObject& o) {
-    return o.getComponent(kHitBox) != nullptr;
+    return o.getComponent<HitBox>() != nullptr;
 }
 
 void botBulletHitsPlayer(GameObject& root, float damage) {
-    root.sendMessage(kBotBulletDamage, Value(damage));
+    if (PlayerDamage* pd = root.getComponent<PlayerDamage>()) pd->ICEDoDamage(damage);
 }
 
 std::optional<float> playerHealthForBotHit(const GameObject& root) {
     const PlayerDamage* pd = root.getComponent<PlayerDamage>();
-    const PlayerNetworkController* pnc = root.getComponent<PlayerNetworkController>();
-    if (!pd || pd->weKilled || (pnc && pnc->IsSpawnProtected)) return std::nullopt;
+    if (!pd || pd->weKilled) return std::nullopt;
+    if (const PlayerNetworkController* pnc = root.getComponent<PlayerNetworkController>();
+        pnc && pnc->IsSpawnProtected)
+        return std::nullopt;
     return pd->currentHp;
 }
 

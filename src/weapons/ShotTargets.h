@@ -4,9 +4,7 @@
 // single-player bot AI. Bullet and ExplosionDamage ask only these functions, and only when
 // something was hit, never per frame.
 //
-// Whether an object is a player's body or carries a hit box is asked by type name; a body's
-// health and every bot are reached through their components here, so Bullet and
-// ExplosionDamage need none of their headers.
+// What a shot does to a bot goes through the bot functions below.
 #pragma once
 
 #include <optional>
@@ -28,11 +26,10 @@ bool hasPlayerController(const GameObject& o);
 bool hasHitBox(const GameObject& o);
 
 // The health (PlayerDamage.currentHp) of this client's copy of the body `root` when a bot's hit
-// would still count on it: nothing when the copy has died (weKilled) or is
-// spawn-protected (PlayerNetworkController.IsSpawnProtected).
+// would still count on it: nothing when the copy has died (weKilled) or is spawn-protected.
 std::optional<float> playerHealthForBotHit(const GameObject& root);
 // A bot's bullet struck the body's "Capsule": PlayerDamage.ICEDoDamage(damage) on the body,
-// which tells every client through "AiDoDamage" (the message "ICEDoDamage" reaches it).
+// which tells every client through "AiDoDamage".
 void botBulletHitsPlayer(GameObject& root, float damage);
 // The team of the body `root`: the "TeamName" of the player who owns it, the value its
 // controller's `playerTeam` mirrors; nothing for an object no room member owns.
@@ -51,7 +48,7 @@ std::optional<BotState> networkedBot(const GameObject& root);
 // An idle bot turns on whoever shot at it: objectToAttack = shooter, state = Attack.
 void provokeBot(GameObject& root, GameObject* shooter);
 // MultiplayerAi.DamageAI(damage, local player), which tells every client (buffered) and counts
-// against the health this client's later shots see at once.
+// at once against the health this client's later shots see.
 void damageBot(GameObject& root, float damage);
 // AI.ApplyDamage(damage) on a single-player bot; false when `root` is none.
 bool damageSinglePlayerBot(GameObject& root, int damage);

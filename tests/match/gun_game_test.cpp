@@ -7,6 +7,7 @@
 #include "platform/ui/Text.h"
 #include "progression/m_PrefsHandler.h"
 #include "support/MatchWorld.h"
+#include "weapons/WeaponManager.h"
 
 #include <gtest/gtest.h>
 
@@ -161,25 +162,10 @@ TEST(GunLadder, EveryMapCarriesALadderOfWeaponCodes) {
     }
 }
 
-// Stands in for this client's weapon inventory: switches on "ChangeWepGunGame" as the
-// inventory does, clearing the automatic-switch flag and the pending advance.
-class InventoryStandIn : public Component {
-public:
-    std::vector<std::string> switches;
-    void ChangeWepGunGame(const std::string& code) {
-        switches.push_back(code);
-        if (RMM* rmm = RMM::instance(engine())) rmm->ChangeWeaponAutomatically = false;
-        if (r_GunGameController* g = r_GunGameController::instance(engine())) g->m_Changing = false;
-    }
-    static void describe(ComponentType<InventoryStandIn>& t) {
-        t.message("ChangeWepGunGame", &InventoryStandIn::ChangeWepGunGame);
-    }
-};
-
-// Two players in a gun-game round on Warehouse (ladder WEP01, 04, 07, 10, 13, 16, 19, 25).
+// Two players in a gun-game round on Warehouse (ladder WEP01, 04, 07, 10, 13, 16, 19, 25); each
+// body carries its weapon holder, which registers itself with the match manager.
 struct GunGame : ::testing::Test {
     MatchWorld w{2};
-    InventoryStandIn* inventory = nullptr;
     void SetUp() override {
         ASSERT_TRUE(w.connectAll());
         RoomSpec setup;
@@ -189,10 +175,12 @@ struct GunGame : ::testing::Test {
         ASSERT_TRUE(w.pressJoin(0, TeamTitles::Team1));
         ASSERT_TRUE(w.pressJoin(1, TeamTitles::Team2));
         w.h().stepSeconds(0.4);
-        inventory = w.body(0)->addComponent<InventoryStandIn>();
-        w.rmm(0)->playerWeaponManager = inventory;
+        ASSERT_NE(inventory(), nullptr);
     }
     r_GunGameController* ladder() { return r_GunGameController::instance(w.h().engine(0)); }
+    WeaponManager* inventory() { return w.rmm(0)->playerWeaponManager.get(); }
+    // The weapon number the holder switched to last.
+    int held() { return inventory()->index + 1; }
     // The killer's client after a kill: its "Kills" raised, then the advance requested.
     void kill() {
         ASSERT_TRUE(w.rmm(0)->AddPlayerScore("Kills"));
@@ -202,14 +190,15 @@ struct GunGame : ::testing::Test {
 
 TEST_F(GunGame, EachKillAdvancesTheLadderAfterItsDelayWithNoticeAndSound) {
     EXPECT_EQ(allowed(w, 0), "[WEP01]") << "the first rung is the allowed list";
-    EXPECT_EQ(ladder()->GetCurrentGunFromArray(), "[WEP01]");
+    EXPECT_EQ(held(), 1) << "a new body starts on the first rung";
+    EXPECT_FALSE(ladder()->m_Changing);
     kill();
     w.h().stepSeconds(0.26);
-    EXPECT_TRUE(inventory->switches.empty()) << "not before 0.3 s";
+    EXPECT_EQ(held(), 1) << "not before 0.3 s";
     EXPECT_TRUE(ladder()->m_Changing);
     w.h().stepSeconds(0.06);
-    EXPECT_EQ(inventory->switches, std::vector<std::string>{"[WEP04]"});
-    EXPECT_FALSE(ladder()->m_Changing) << "the inventory's switch ends the advance";
+    EXPECT_EQ(held(), 4);
+    EXPECT_FALSE(ladder()->m_Changing) << "the holder's switch ends the advance";
     EXPECT_TRUE(ladder()->UpgradeUp->gameObject().activeSelf());
     EXPECT_NE(w.h().find(0, "SOUND_Upgrade"), nullptr);
     w.h().stepSeconds(2.1);
@@ -223,10 +212,11 @@ TEST_F(GunGame, TwoKillsWithinTheDelayAdvanceOnceToTheRungOfTheKillCount) {
     w.h().stepSeconds(0.1);
     kill();
     w.h().stepSeconds(0.6);
-    EXPECT_EQ(inventory->switches, std::vector<std::string>{"[WEP07]"});
+    EXPECT_EQ(held(), 7);
+    EXPECT_EQ(w.h().log(0).countContaining("Round Kills For GunGame [7] Guns Count [8]"), 1u);
     kill();
     w.h().stepSeconds(0.4);
-    EXPECT_EQ(inventory->switches, (std::vector<std::string>{"[WEP07]", "[WEP10]"}));
+    EXPECT_EQ(held(), 10);
 }
 
 TEST_F(GunGame, ReachingTheLastRungWinsAndTheNextRoundStartsOnTheFirst) {
@@ -234,26 +224,28 @@ TEST_F(GunGame, ReachingTheLastRungWinsAndTheNextRoundStartsOnTheFirst) {
         kill();
         w.h().stepSeconds(0.4);
     }
-    ASSERT_EQ(inventory->switches.size(), 6u);
-    EXPECT_EQ(inventory->switches.back(), "[WEP19]");
+    EXPECT_EQ(held(), 19);
     EXPECT_FALSE(w.rmm(1)->roundEnded);
     kill(); // the seventh: onto the last rung, which is never carried
     ASSERT_TRUE(w.h().stepUntil([&] { return w.rmm(1)->roundEnded; }, 20));
     EXPECT_TRUE(w.rmm(0)->roundEnded);
     w.h().stepSeconds(0.4);
-    EXPECT_EQ(inventory->switches.size(), 6u) << "no switch onto the last rung";
+    EXPECT_EQ(held(), 19) << "no switch onto the last rung";
     EXPECT_EQ(w.h().log(0).count("Is Last Gun"), 1u);
+    EXPECT_TRUE(ladder()->m_Changing) << "an advance without a switch stays pending";
     EXPECT_EQ(m_PrefsHandler::GetInt(w.h().prefs(0), "Win"), 1) << "the climber won";
     ASSERT_TRUE(w.h().stepUntil([&] { return !w.rmm(0)->roundEnded; }, 400));
+    w.h().step(2);
+    ASSERT_NE(inventory(), nullptr) << "the new body's holder";
     EXPECT_EQ(ladder()->GetCurrentKillIndex(), 0);
-    EXPECT_EQ(ladder()->GetCurrentGunFromArray(), "[WEP01]") << "the new round starts on the first rung";
+    EXPECT_EQ(held(), 1) << "the new round starts on the first rung";
+    EXPECT_FALSE(ladder()->m_Changing) << "and the new holder's switch ended the pending advance";
 }
 
 TEST_F(GunGame, AnAdvanceWithoutAnInventoryIsDroppedWithAnError) {
     w.rmm(0)->playerWeaponManager.reset();
     kill();
     w.h().stepSeconds(0.4);
-    EXPECT_TRUE(inventory->switches.empty());
     EXPECT_EQ(
         w.h().log(0).count("[ERROR] couldnt find the player weapon manager, maybe it's been destoryed!"), 1u);
     EXPECT_TRUE(ladder()->m_Changing) << "left pending until the next inventory switches";

@@ -1,7 +1,6 @@
 // A client of the harness with a bare scene that weapon tests build by hand: static boxes with
-// surface tags, bodies with colliders, and stand-ins for the components a shot talks to (a
-// player's controller and hit boxes, found by their type names; a probe that records the named
-// messages a shot sends). Shots are made from the game's own templates.
+// surface tags, bodies with colliders, and a probe that records the named messages a shot sends.
+// Shots are made from the game's own templates.
 #pragma once
 
 #include "platform/physics/BoxCollider.h"
@@ -31,15 +30,6 @@ public:
             .message("ICEDoDamage", &ShotProbe::ICEDoDamage)
             .message("GetHit", &ShotProbe::GetHit);
     }
-};
-
-// Stand-ins named like the player's components: a shot finds them by type name.
-class PlayerNetworkController : public Component {};
-class HitBox : public Component {
-public:
-    std::vector<float> taken;
-    void ApplyDamage(float d) { taken.push_back(d); }
-    static void describe(ComponentType<HitBox>& t) { t.message("ApplyDamage", &HitBox::ApplyDamage); }
 };
 
 struct ShotScene {

@@ -1,7 +1,6 @@
 // Bullets through the real physics world: each frame's whole stretch is tested, so no speed or
 // frame length carries one through a thin wall; the first hit stops it, spawns the surface's
-// impact effect, pushes a body and, by the bullet's flags, reports damage.
-#include "platform/physics/CapsuleCollider.h"
+// impact effect and pushes a body. (Hits on players' bodies: bullet_players_test.)
 #include "weapons/ShotScene.h"
 
 #include <cmath>
@@ -73,8 +72,9 @@ TEST(BulletImpacts, TheEffectOfTheStruckSurfacesTagAppearsAtTheHitPoint) {
         s.box("Floor", {0, -0.5f, 0}, {40, 1, 40}, c.tag);
         Bullet* b = s.fire({0, 2, -2}, Vec3(0, -1, 1).normalized());
         b->impactHoles = c.holes;
+        ObjectRef bullet(&b->gameObject());
         s.h.step();
-        ASSERT_TRUE(b->hasHit);
+        ASSERT_FALSE(bullet) << "it struck the floor and is gone";
         int made = 0;
         for (const char* name : {"Concrete", "Metal", "Wood", "Water"}) {
             GameObject* fx = s.h.find(0, name);
@@ -96,64 +96,13 @@ TEST(BulletImpacts, ABulletPushesTheBodyItStrikesAlongItsFlight) {
     Rigidbody* crate = s.crate("Crate", {0, 1, 5}, 2.0f);
     Bullet* b = s.fire({0, 1, 0}, Vec3::forward(), false); // a remote copy pushes too
     b->impactForce = 10;
+    ObjectRef bullet(&b->gameObject());
     s.h.step();
-    ASSERT_TRUE(b->hasHit);
+    ASSERT_FALSE(bullet) << "it struck and is gone";
     Vec3 v = crate->velocity();
     EXPECT_NEAR(v.z, 10.0f / 2.0f, 0.2f) << "an impulse of 10 on 2 kg";
     EXPECT_NEAR(v.x, 0.0f, 1e-3f);
     EXPECT_EQ(s.count("Wood"), 1) << "and leaves its mark";
-}
-
-// A player's body: a controller on the root, a capsule tagged "Capsule", a head hit box.
-struct Body {
-    GameObject* root;
-    GameObject *capsule, *head;
-    ShotProbe* probe; // on the root: what reaches the body as a whole
-    HitBox* box;
-};
-Body playerBody(ShotScene& s, Vec3 at) {
-    Body b;
-    b.root = s.object("Remote P2", at);
-    b.root->addComponent<PlayerNetworkController>();
-    b.probe = b.root->addComponent<ShotProbe>();
-    b.capsule = s.object("Capsule", at + Vec3(0, 1, 0), b.root);
-    b.capsule->setTag("Capsule");
-    auto* cap = b.capsule->addComponent<CapsuleCollider>();
-    cap->radius = 0.4f;
-    cap->height = 1.6f;
-    b.head = s.box("Head", at + Vec3(0, 2.1f, 0), Vec3(0.4f, 0.4f, 0.4f), "Untagged", b.root);
-    b.box = b.head->addComponent<HitBox>();
-    return b;
-}
-
-// Who fired what decides what a hit on a player's body does: only a damaging copy reports to a
-// hit box (upward, to the box and its ancestors); a bot's bullet on the capsule deals the bot's
-// damage to the body; nothing else reports damage at all.
-TEST(BulletOnPlayers, WhatAHitReportsFollowsTheBulletsFlagsAndTheStruckCollider) {
-    struct Case {
-        const char* what;
-        bool doDamage, firedByAi, atHead;
-        std::vector<float> toBox, upToRoot, botDamage;
-    };
-    const std::vector<float> none;
-    for (const Case& c : {Case{"own shot at the head", true, false, true, {7}, {7}, {}},
-                          Case{"remote copy at the head", false, false, true, {}, {}, {}},
-                          Case{"own shot at the capsule", true, false, false, {}, {}, {}},
-                          Case{"bot's copy at the capsule", false, true, false, {}, {}, {10}},
-                          Case{"bot's copy at the head", false, true, true, {}, {}, {}}}) {
-        SCOPED_TRACE(c.what);
-        ShotScene s;
-        Body body = playerBody(s, {0, 0, 10});
-        Bullet* b = s.fire({0, c.atHead ? 2.1f : 1.0f, 0}, Vec3::forward(), c.doDamage);
-        b->firedByAi = c.firedByAi;
-        s.h.step();
-        ASSERT_TRUE(b->hasHit);
-        EXPECT_EQ(body.box->taken, c.toBox);
-        EXPECT_EQ(body.probe->applyDamage, c.upToRoot);
-        EXPECT_EQ(body.probe->botBulletDamage, c.botDamage);
-        s.h.step(10);
-        EXPECT_EQ(body.box->taken, c.toBox) << "one bullet, one report";
-    }
 }
 
 TEST(BulletOnPlayers, ABotsBulletFliesOnTheAiBulletLayer) {

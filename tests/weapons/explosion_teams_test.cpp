@@ -53,8 +53,6 @@ TEST(ExplosionTeams, TeamMatesAreSparedInTeamModesAndTheShootersOwnBodyAlways) {
         Engine& e = w.h().engine(0);
         GameObject* theirBody = w.copyOf(0, 1);
         GameObject* myBody = w.body(0);
-        for (GameObject* b : {theirBody, myBody})
-            b->addComponent<PlayerNetworkController>();
         ShotProbe* them = target(e, theirBody, {12, 1, 5}); // near face 2.5 m from the centre
         ShotProbe* me = target(e, myBody, {9, 1, 6.5f});    // 1 m
         ShotProbe* crate = target(e, nullptr, {6, 1, 5});   // no player: 2.5 m
