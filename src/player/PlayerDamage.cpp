@@ -37,7 +37,6 @@ void PlayerDamage::describe(ComponentType<PlayerDamage>& t) {
         .field("hitMarkTexture", &PlayerDamage::hitMarkTexture)
         .field("hitBoxes", &PlayerDamage::hitBoxes)
         .message("ApplyFallDamage", &PlayerDamage::ApplyFallDamage)
-        .message("ICEDoDamage", &PlayerDamage::ICEDoDamage)
         .message(LocalMessages::SwapTeams, &PlayerDamage::SwapTeams)
         .rpc(RemoteCalls::DoDamage, &PlayerDamage::DoDamage)
         .rpc(RemoteCalls::AiDoDamage, &PlayerDamage::AiDoDamage)
