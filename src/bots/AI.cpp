@@ -55,19 +55,7 @@ void AI::awake() {
     if (!attackSounds.empty())
         attackSound = attackSounds[size_t(bots::drawButLast(random(), attackSounds.size()))];
     if (navMeshAgent) orignStopDist = navMeshAgent->stoppingDistance;
-    if (Animation* a = animation.get()) {
-        auto hold = [a](const Clip& c) {
-            if (c.animationClip && !a->getClip(c.animationClip->name)) a->addClip(c.animationClip);
-        };
-        for (const Clip& c : clips)
-            hold(c);
-        for (const Clip& c : walkClips)
-            hold(c);
-        for (const Clip& c : runClips)
-            hold(c);
-        for (const Clip& c : attackClips)
-            hold(c);
-    }
+    if (Animation* a = animation.get()) bots::holdClips(*a, clips, walkClips, runClips, attackClips);
 }
 
 void AI::start() {

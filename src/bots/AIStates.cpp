@@ -3,6 +3,7 @@
 #include "bots/AI.h"
 #include "bots/BotLinks.h"
 #include "bots/BotMotion.h"
+#include "bots/BotRoutines.h"
 #include "match/RoomMultiplayerMenu.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/core/Engine.h"
@@ -150,20 +151,15 @@ Routine AI::Fire() {
 
 Routine AI::ToggleAttack() {
     const Clip* c = GetClip("Attack");
-    co_await wait((c ? c->length() : 0.0f) + 0.1f);
-    isAttacking = false;
+    return bots::endAttackAfter((c ? c->length() : 0.0f) + 0.1f, &isAttacking);
 }
 
 Routine AI::Escape() {
-    const float secs = secondsToDoAttack;
-    if (!(secs > 0.0f)) co_return;
-    const float step = secs / 30.0f;
-    for (float waited = 0.0f; waited < secs; waited += step) {
-        co_await wait(step);
+    auto holds = [this] {
         NavMeshAgent* agent = navMeshAgent.get();
-        if (!agent || !agent->isOnNavMesh()) continue;
-        if (!(state == States::Attack && objectToAttack && withinReach(*agent))) isAttacking = false;
-    }
+        return !agent || !agent->isOnNavMesh() || (state == States::Attack && objectToAttack && withinReach(*agent));
+    };
+    return bots::cancelOutOfReach(secondsToDoAttack, holds, &isAttacking);
 }
 
 } // namespace brix

@@ -1,5 +1,6 @@
 #include "bots/BotClips.h"
 
+#include "platform/anim/Animation.h"
 #include "platform/core/Random.h"
 
 namespace brix {
@@ -37,6 +38,10 @@ const Clip* findClip(const std::vector<Clip>& clips, std::string_view id) {
     for (const Clip& c : clips)
         if (c.name == id) return &c;
     return nullptr;
+}
+
+void holdClip(Animation& animation, const Clip& record) {
+    if (record.animationClip && !animation.getClip(record.animationClip->name)) animation.addClip(record.animationClip);
 }
 
 } // namespace bots

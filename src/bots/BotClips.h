@@ -13,6 +13,7 @@
 
 namespace brix {
 
+class Animation;
 class Random;
 
 struct Clip {
@@ -70,6 +71,17 @@ const WalkClip* chooseWalk(Random& random, const std::vector<WalkClip>& pool, st
 
 // The first record named `id`, or nullptr.
 const Clip* findClip(const std::vector<Clip>& clips, std::string_view id);
+
+// Gives the animation player every clip the records name, so that a clip name played here or
+// streamed from another client plays.
+void holdClip(Animation& animation, const Clip& record);
+template <class... Pools> void holdClips(Animation& animation, const Pools&... pools) {
+    auto hold = [&animation](const auto& pool) {
+        for (const Clip& record : pool)
+            holdClip(animation, record);
+    };
+    (hold(pools), ...);
+}
 
 } // namespace bots
 } // namespace brix

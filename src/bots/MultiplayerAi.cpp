@@ -85,18 +85,7 @@ void MultiplayerAi::awake() {
         orignStopDist = navMeshAgent->stoppingDistance;
     }
     findAnimation();
-    // Every clip a record names is held by the player, so a streamed clip name plays anywhere.
-    if (Animation* a = animation.get()) {
-        auto hold = [a](const Clip& c) {
-            if (c.animationClip && !a->getClip(c.animationClip->name)) a->addClip(c.animationClip);
-        };
-        for (const Clip& c : clips)
-            hold(c);
-        for (const Clip& c : walkClips)
-            hold(c);
-        for (const Clip& c : attackClips)
-            hold(c);
-    }
+    if (Animation* a = animation.get()) bots::holdClips(*a, clips, walkClips, attackClips);
     if (c->isMasterClient()) {
         int a = bots::drawButLast(random(), attackSounds.size());
         int b = bots::drawButLast(random(), aggroSounds.size());

@@ -2,6 +2,7 @@
 // attack's end and its cancellation when the target leaves the reach, the gun burst every
 // client fires, and the hit reaction on the bot's owner.
 #include "bots/BotLinks.h"
+#include "bots/BotRoutines.h"
 #include "bots/MultiplayerAi.h"
 #include "lobby/room_properties.h"
 #include "platform/anim/Animation.h"
@@ -43,20 +44,17 @@ Routine MultiplayerAi::DoAttack() {
 
 Routine MultiplayerAi::ToggleAttack() {
     const Clip* c = GetClip("Attack");
-    co_await wait((c ? c->length() : 0.0f) + 0.1f);
-    isAttacking = false;
+    return bots::endAttackAfter((c ? c->length() : 0.0f) + 0.1f, &isAttacking);
 }
 
 Routine MultiplayerAi::Escape() {
-    const float secs = secondsToDoAttack;
-    if (!(secs > 0.0f)) co_return;
-    const float step = secs / 30.0f;
-    for (float waited = 0.0f; waited < secs; waited += step) {
-        co_await wait(step);
+    // Off the mesh nothing changes; on it the attack holds while its target stays within reach.
+    auto holds = [this] {
         NavMeshAgent* agent = navMeshAgent.get();
-        if (!agent || !agent->isOnNavMesh()) continue;
-        if (!(state == AiStates::Attack && withinReach(objectToAttack, transform(), *agent))) isAttacking = false;
-    }
+        return !agent || !agent->isOnNavMesh() ||
+               (state == AiStates::Attack && withinReach(objectToAttack, transform(), *agent));
+    };
+    return bots::cancelOutOfReach(secondsToDoAttack, holds, &isAttacking);
 }
 
 Routine MultiplayerAi::Ggo() {
