@@ -72,13 +72,15 @@ public:
         if (!client(1).joinRoom("Bench") || !inMatch(1)) return "client 2 cannot join";
         for (int i = 0; i < 2; ++i) {
             HudPilot hud(engine(i));
-            if (!hud.pressJoin(lobby::TeamTitles::Team1)) return "client " + std::to_string(i + 1) + ": " + hud.problem();
+            if (!hud.pressJoin(lobby::TeamTitles::Team1))
+                return "client " + std::to_string(i + 1) + ": " + hud.problem();
             group_.step(3);
         }
         // The bots are placed, have found the players and are at work.
         group_.step(300);
         RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine(0));
-        if (!rmm || static_cast<int>(rmm->aliveList().size()) != bots) return "the room does not hold its bots";
+        if (!rmm || static_cast<int>(rmm->aliveList().size()) != bots)
+            return "the room does not hold its bots";
         now_ = group_.now();
         return {};
     }

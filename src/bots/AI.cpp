@@ -51,7 +51,8 @@ void AI::awake() {
     }
     navMeshAgent = gameObject().getComponentInChildren<NavMeshAgent>(true);
     if (!animation) animation = gameObject().getComponentInChildren<Animation>(true);
-    if (!aggroSounds.empty()) aggroSound = aggroSounds[size_t(bots::drawButLast(random(), aggroSounds.size()))];
+    if (!aggroSounds.empty())
+        aggroSound = aggroSounds[size_t(bots::drawButLast(random(), aggroSounds.size()))];
     if (!attackSounds.empty())
         attackSound = attackSounds[size_t(bots::drawButLast(random(), attackSounds.size()))];
     if (navMeshAgent) orignStopDist = navMeshAgent->stoppingDistance;
@@ -124,7 +125,8 @@ void AI::ApplyDamage(int32_t /*dmg*/) {
         // The player whose weapon it was (this client's only player).
         GameObject* p = player.get();
         if (!p)
-            if (GameObject* tagged = engine().findWithTag("Player")) p = &tagged->transform().root()->gameObject();
+            if (GameObject* tagged = engine().findWithTag("Player"))
+                p = &tagged->transform().root()->gameObject();
         objectToAttack = p;
         state = States::Attack;
         StartAttack();

@@ -41,14 +41,16 @@ void AI::OnUpdateIdle() {
         const std::optional<WalkClip>& c = run ? runClip : walkClip;
         if (c) agent.speed = c->walkSpeed;
     } else {
-        agent.setDestination(bots::randomPointOnNavMesh(engine(), self.position(), float(distanceToNextPatrolPoint)));
+        agent.setDestination(
+            bots::randomPointOnNavMesh(engine(), self.position(), float(distanceToNextPatrolPoint)));
     }
     if (!RoomMultiplayerMenu::instance(engine()) || !player) return;
     Vec3 pos = self.position();
     Vec3 target = player->transform().position();
     if (Vec3::distance(pos, target) > float(AggroRadius)) return;
     RaycastHit hit;
-    if (!PhysicsSystem::of(engine()).linecast(pos, target, &hit) || !hit.gameObject()->compareTag("Player")) return;
+    if (!PhysicsSystem::of(engine()).linecast(pos, target, &hit) || !hit.gameObject()->compareTag("Player"))
+        return;
     state = States::Attack;
     objectToAttack = player;
     StartAttack();
@@ -157,7 +159,8 @@ Routine AI::ToggleAttack() {
 Routine AI::Escape() {
     auto holds = [this] {
         NavMeshAgent* agent = navMeshAgent.get();
-        return !agent || !agent->isOnNavMesh() || (state == States::Attack && objectToAttack && withinReach(*agent));
+        return !agent || !agent->isOnNavMesh() ||
+               (state == States::Attack && objectToAttack && withinReach(*agent));
     };
     return bots::cancelOutOfReach(secondsToDoAttack, holds, &isAttacking);
 }

@@ -27,7 +27,8 @@ const AttackClip* drawAttack(Random& random, const std::vector<AttackClip>& pool
     return &pool[size_t(random.range(0, n))];
 }
 
-const WalkClip* chooseWalk(Random& random, const std::vector<WalkClip>& pool, std::optional<WalkClip>& chosen) {
+const WalkClip* chooseWalk(Random& random, const std::vector<WalkClip>& pool,
+                           std::optional<WalkClip>& chosen) {
     if (chosen) return &*chosen;
     if (pool.empty()) return nullptr;
     chosen = pool[size_t(drawButLast(random, pool.size()))];
@@ -41,7 +42,8 @@ const Clip* findClip(const std::vector<Clip>& clips, std::string_view id) {
 }
 
 void holdClip(Animation& animation, const Clip& record) {
-    if (record.animationClip && !animation.getClip(record.animationClip->name)) animation.addClip(record.animationClip);
+    if (record.animationClip && !animation.getClip(record.animationClip->name))
+        animation.addClip(record.animationClip);
 }
 
 } // namespace bots

@@ -17,10 +17,10 @@ class Animation;
 class Random;
 
 struct Clip {
-    std::string name;                        // the role GetClip looks up
-    AnimationClipRef animationClip;          // the clip the animation player plays
-    WrapMode wrapMode = WrapMode::Default;   // applied only by cross-fading bots
-    float speed = 1.0f;                      // waits after the clip last its length / speed
+    std::string name;                      // the role GetClip looks up
+    AnimationClipRef animationClip;        // the clip the animation player plays
+    WrapMode wrapMode = WrapMode::Default; // applied only by cross-fading bots
+    float speed = 1.0f;                    // waits after the clip last its length / speed
 
     // The length a wait after this clip lasts (length / speed; 0 without a clip or a speed).
     float waitLength() const;
@@ -67,7 +67,8 @@ const AttackClip* drawAttack(Random& random, const std::vector<AttackClip>& pool
 
 // A walk (or run) clip: the chosen one, or one drawn with drawButLast and kept as chosen.
 // nullptr for an empty pool with nothing chosen.
-const WalkClip* chooseWalk(Random& random, const std::vector<WalkClip>& pool, std::optional<WalkClip>& chosen);
+const WalkClip* chooseWalk(Random& random, const std::vector<WalkClip>& pool,
+                           std::optional<WalkClip>& chosen);
 
 // The first record named `id`, or nullptr.
 const Clip* findClip(const std::vector<Clip>& clips, std::string_view id);

@@ -35,7 +35,8 @@ float distance(Vec3 from, const GameObject& o) {
 }
 
 bool closer(Vec3 from, const GameObject& a, const GameObject& b) {
-    return (a.transform().position() - from).sqrMagnitude() < (b.transform().position() - from).sqrMagnitude();
+    return (a.transform().position() - from).sqrMagnitude() <
+           (b.transform().position() - from).sqrMagnitude();
 }
 
 } // namespace brix::bots

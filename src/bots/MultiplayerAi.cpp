@@ -74,8 +74,8 @@ void MultiplayerAi::awake() {
         // Only the master client spawns bots: a copy another client claims to have spawned is
         // put away here and never acts.
         accepted_ = false;
-        log().error("Bot '" + gameObject().name() + "' spawned by player " + std::to_string(view_->creatorActor) +
-                    ", who is not the master client: ignored");
+        log().error("Bot '" + gameObject().name() + "' spawned by player " +
+                    std::to_string(view_->creatorActor) + ", who is not the master client: ignored");
         gameObject().setActive(false);
         return;
     }
@@ -106,8 +106,8 @@ bool MultiplayerAi::fromController(const RpcInfo& info) const {
     net::RoomClient* c = bots::inRoom(engine());
     if (!c || !view_ || !bots::sentByController(*c, *view_, info)) {
         if (accepted_)
-            log().error("Bot call on '" + gameObject().name() + "' from player " + std::to_string(info.sender.actor) +
-                        ", who does not control it: ignored");
+            log().error("Bot call on '" + gameObject().name() + "' from player " +
+                        std::to_string(info.sender.actor) + ", who does not control it: ignored");
         return false;
     }
     return accepted_;
@@ -177,7 +177,8 @@ Vec3 MultiplayerAi::RandomPointOnNavMesh(Engine& engine, Vec3 center, float rang
 
 void MultiplayerAi::chooseSound(int32_t i, const std::vector<AudioClipRef>& pool, AudioClipRef& out) {
     if (pool.empty()) return;
-    size_t at = i >= 0 && size_t(i) < pool.size() ? size_t(i) : size_t(bots::drawButLast(random(), pool.size()));
+    size_t at =
+        i >= 0 && size_t(i) < pool.size() ? size_t(i) : size_t(bots::drawButLast(random(), pool.size()));
     out = pool[at];
 }
 
@@ -196,7 +197,8 @@ void MultiplayerAi::PlaySound(const std::string& sound, const RpcInfo& info) {
                                : sound == Sounds::Aggro ? &aggroSound
                                                         : nullptr;
     if (!clip || !*clip) return;
-    if (Audio* audio = Audio::instance(engine())) audio->PlaySound(*clip, soundVolume, transform().position());
+    if (Audio* audio = Audio::instance(engine()))
+        audio->PlaySound(*clip, soundVolume, transform().position());
 }
 
 void MultiplayerAi::GGO(const RpcInfo& info) {

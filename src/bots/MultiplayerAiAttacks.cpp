@@ -14,7 +14,8 @@ namespace brix {
 namespace {
 // The target is there and within the agent's stopping distance of the bot.
 bool withinReach(const ObjectRef& target, const Transform& self, const NavMeshAgent& agent) {
-    return target && Vec3::distance(self.position(), target->transform().position()) <= agent.stoppingDistance;
+    return target &&
+           Vec3::distance(self.position(), target->transform().position()) <= agent.stoppingDistance;
 }
 } // namespace
 

@@ -50,8 +50,9 @@ void MultiplayerAi::DamageAI(float damage, PlayerRef player) {
 void MultiplayerAi::ApplyDamage(float dmg, PlayerRef player, const RpcInfo& info) {
     if (!accepted_) return;
     if (player != info.sender) {
-        log().error("Damage to bot '" + gameObject().name() + "' sent by player " + std::to_string(info.sender.actor) +
-                    " in the name of player " + std::to_string(player.actor) + ": ignored");
+        log().error("Damage to bot '" + gameObject().name() + "' sent by player " +
+                    std::to_string(info.sender.actor) + " in the name of player " +
+                    std::to_string(player.actor) + ": ignored");
         return;
     }
     if (player == localPlayer(engine())) pendingOwnDamage_ = std::max(0.0f, pendingOwnDamage_ - dmg);
@@ -86,7 +87,8 @@ void MultiplayerAi::Die(PlayerRef player) {
     RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(e);
     GameObject& root = transform().root()->gameObject();
     if (!rmm || rmm->gameMode != lobby::GameModes::WaveSurvival) {
-        if (WaveZombieSpectatorManager* bots = WaveZombieSpectatorManager::instance(e)) bots->ZombieDied(&root);
+        if (WaveZombieSpectatorManager* bots = WaveZombieSpectatorManager::instance(e))
+            bots->ZombieDied(&root);
         if (rmm) {
             std::erase(rmm->aliveList(), ObjectRef(&root));
             rmm->RespawnAI(0.0f);

@@ -59,11 +59,14 @@ void MultiplayerAi::OnUpdateIdle() {
         playClip(GetClip(run ? "Run" : "Walk"));
         agent.speed = run ? runSpeed : defaultSpeed; // the walk request may have set defaultSpeed
     } else {
-        agent.setDestination(RandomPointOnNavMesh(engine(), self.position(), float(distanceToNextPatrolPoint)));
+        agent.setDestination(
+            RandomPointOnNavMesh(engine(), self.position(), float(distanceToNextPatrolPoint)));
     }
 
     Vec3 pos = self.position();
-    auto inReach = [&](const GameObject& o) { return !patrols || bots::distance(pos, o) <= aggroSoundDistance; };
+    auto inReach = [&](const GameObject& o) {
+        return !patrols || bots::distance(pos, o) <= aggroSoundDistance;
+    };
     if (playersInRoom(engine()) != 1) {
         ObjectRef best = bots::idleScan(livingPlayers(engine()), pos);
         if (best && inReach(*best)) objectToAttack = best;
@@ -196,7 +199,8 @@ void MultiplayerAi::retarget() {
         return;
     }
     Vec3 pos = transform().position();
-    if (ObjectRef closer = bots::firstCloser(livingPlayers(engine()), pos, objectToAttack)) objectToAttack = closer;
+    if (ObjectRef closer = bots::firstCloser(livingPlayers(engine()), pos, objectToAttack))
+        objectToAttack = closer;
     if (objectToAttack) {
         if (master && bots::closer(pos, *master, *objectToAttack)) objectToAttack = master;
     } else if (master) {

@@ -148,15 +148,17 @@ Routine RoomMultiplayerMenu::Go(float delay) {
         if (vsBots)
             place = team2.empty() ? ObjectRef() : team2[size_t(bots::drawButLast(random(), team2.size()))];
         if (aiSpawned >= (vsBots ? botTarget() : maxAi)) co_await wait(delay);
-        if (bot && place) bot->transform().setPositionAndRotation(place->transform().position(),
-                                                                 place->transform().rotation());
+        if (bot && place)
+            bot->transform().setPositionAndRotation(place->transform().position(),
+                                                    place->transform().rotation());
     }
 
     if (!bot) co_return;
     bot->setActive(true);
     ++aiSpawned;
     if (NetworkView* v = bot->getComponent<NetworkView>())
-        net->rpc(&gameObject(), RemoteCalls::AiSpawned, net::RpcTarget::AllBuffered, {Value(int32_t(v->viewId))});
+        net->rpc(&gameObject(), RemoteCalls::AiSpawned, net::RpcTarget::AllBuffered,
+                 {Value(int32_t(v->viewId))});
 }
 
 void RoomMultiplayerMenu::AiSpawned(int32_t id, const RpcInfo& info) {
@@ -166,7 +168,8 @@ void RoomMultiplayerMenu::AiSpawned(int32_t id, const RpcInfo& info) {
                     ", who is not the master client: ignored");
         return;
     }
-    if (WaveZombieSpectatorManager* bots = WaveZombieSpectatorManager::instance(engine())) bots->ZombieSpawned(id);
+    if (WaveZombieSpectatorManager* bots = WaveZombieSpectatorManager::instance(engine()))
+        bots->ZombieSpawned(id);
 }
 
 } // namespace brix

@@ -66,7 +66,8 @@ void provokeBot(GameObject& root, GameObject* shooter) {
 
 void damageBot(GameObject& root, float damage) {
     net::RoomClient* c = match::roomClient(root.engine());
-    if (MultiplayerAi* ai = root.getComponent<MultiplayerAi>(); ai && c) ai->DamageAI(damage, c->localPlayer());
+    if (MultiplayerAi* ai = root.getComponent<MultiplayerAi>(); ai && c)
+        ai->DamageAI(damage, c->localPlayer());
 }
 
 bool damageSinglePlayerBot(GameObject& root, int damage) {

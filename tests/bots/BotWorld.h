@@ -7,8 +7,8 @@
 #include "match/RoomMultiplayerMenu.h"
 #include "platform/audio/AudioLog.h"
 #include "platform/nav/NavMeshAgent.h"
-#include "platform/physics/CharacterMotor.h"
 #include "platform/net/NetworkView.h"
+#include "platform/physics/CharacterMotor.h"
 #include "player/PlayerDamage.h"
 #include "player/PlayerNetworkController.h"
 #include "progression/m_PrefsHandler.h"
@@ -94,7 +94,8 @@ struct BotWorld {
                     if (!w.room(j).inRoom()) continue;
                     GameObject* c = w.copyOf(j, i);
                     auto* pnc = c ? c->getComponent<PlayerNetworkController>() : nullptr;
-                    if (!c || Vec3::distance(c->transform().position(), at) > 0.05f || !pnc || pnc->IsSpawnProtected)
+                    if (!c || Vec3::distance(c->transform().position(), at) > 0.05f || !pnc ||
+                        pnc->IsSpawnProtected)
                         return false;
                 }
                 return true;

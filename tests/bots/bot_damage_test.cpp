@@ -92,7 +92,8 @@ TEST(BotDamage, AKillIsStoredOnTheKillersOwnDeviceAndScoresForItsTeam) {
         EXPECT_EQ(corpses(k.b.e(i)), 1) << "client " << i;
         GameObject* corpse = k.b.e(i).find("ZombieCorpse");
         ASSERT_NE(corpse, nullptr);
-        EXPECT_LT(Vec3::distance(corpse->transform().position(), k.fell), 0.5f) << "where it fell, client " << i;
+        EXPECT_LT(Vec3::distance(corpse->transform().position(), k.fell), 0.5f)
+            << "where it fell, client " << i;
     }
 }
 
@@ -117,7 +118,8 @@ TEST(BotDamage, APlayersAndABotsBulletInOneFrameKillTheBotOnce) {
         GameObject* from = k.b.copyOn(i, gunner);
         Vec3 at = k.b.copyOn(i, k.view)->transform().position() + Vec3{0, 1.2f, 0};
         Vec3 muzzle = at + Vec3{3, 0, 0};
-        GameObject* shot = k.b.e(i).instantiate("Weapons/Bullets/Bullet", muzzle, Quat::lookRotation(at - muzzle));
+        GameObject* shot =
+            k.b.e(i).instantiate("Weapons/Bullets/Bullet", muzzle, Quat::lookRotation(at - muzzle));
         Bullet* bullet = shot->getComponent<Bullet>();
         bullet->firedByAi = true;
         bullet->doDamage = false;
@@ -174,7 +176,8 @@ TEST(BotReplication, TheFirstStatePlacesACopyAndLaterOnesGlideAtTheAgentsSpeed) 
         EXPECT_LT(Vec3::distance(copy->transform().position(), expected), 1e-4f) << "frame " << frame;
     }
     EXPECT_GT(Vec3::distance(copy->transform().position(), target), 1.0f) << "still on its way";
-    EXPECT_TRUE(b.h().stepUntil([&] { return Vec3::distance(copy->transform().position(), target) < 0.01f; }, 500));
+    EXPECT_TRUE(
+        b.h().stepUntil([&] { return Vec3::distance(copy->transform().position(), target) < 0.01f; }, 500));
 }
 
 } // namespace

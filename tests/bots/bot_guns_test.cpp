@@ -61,7 +61,8 @@ TEST(ArmedBot, OutOfItsAngleOfFireItClosesInInsteadOfShooting) {
     EXPECT_FALSE(ai->isAttacking);
     EXPECT_TRUE(shotFrames(b.e(0)).empty());
     EXPECT_FALSE(agent->isStopped);
-    EXPECT_LT(Vec3::distance(bot->transform().position(), b.w.copyOf(0, 1)->transform().position()), start - 0.5f);
+    EXPECT_LT(Vec3::distance(bot->transform().position(), b.w.copyOf(0, 1)->transform().position()),
+              start - 0.5f);
 }
 
 } // namespace

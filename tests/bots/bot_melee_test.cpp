@@ -113,9 +113,11 @@ TEST(Swing, ABotWhoseTargetLeavesTheRoomStaysWhereItStoodUntilAnotherComes) {
 
     // The master's own player takes a body: the bot goes for it.
     GameObject* next = b.body(0, {-14, 0, -4});
-    ASSERT_TRUE(b.h().stepUntil([&] { return ai->objectToAttack == next && !ai->navMeshAgent->isStopped; }, 50));
+    ASSERT_TRUE(
+        b.h().stepUntil([&] { return ai->objectToAttack == next && !ai->navMeshAgent->isStopped; }, 50));
     EXPECT_TRUE(b.h().stepUntil(
-        [&] { return Vec3::distance(bot->transform().position(), next->transform().position()) < 1.5f; }, 400));
+        [&] { return Vec3::distance(bot->transform().position(), next->transform().position()) < 1.5f; },
+        400));
 }
 
 TEST(AggroSound, IsSentOnceAndNotOverTheSameSoundNearby) {
@@ -134,7 +136,8 @@ TEST(AggroSound, IsSentOnceAndNotOverTheSameSoundNearby) {
     ASSERT_TRUE(b.h().stepUntil([&] { return other->once; }, 100));
     b.h().stepSeconds(3.0);
     for (int i = 0; i < 2; ++i)
-        EXPECT_EQ(b.sounds(i, kGrowl), 1u) << "client " << i << ": neither growls again, the second not at all";
+        EXPECT_EQ(b.sounds(i, kGrowl), 1u)
+            << "client " << i << ": neither growls again, the second not at all";
 }
 
 } // namespace

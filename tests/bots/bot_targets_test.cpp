@@ -38,12 +38,12 @@ TEST(BotScans, TheFirstImprovementEndsTheScan) {
         int current, attack; // an attacking bot holding `current` ends with `attack`
         bool switched;       // by finding an improvement on what it held
     };
-    for (const Case& c : {Case{{10, 4}, 1, 0, 1, true},
-                          Case{{10, 8, 5}, 1, 0, 1, true},   // 8 improves on 10 and ends the scan
-                          Case{{5, 10, 3}, 2, 1, 0, true},   // idle: 10 is no improvement, 3 is
-                          Case{{5, -1}, -1, 0, 0, false},    // a missing last entry leaves nothing
-                          Case{{-1, 7, 2}, 2, -1, 2, true},  // nothing held: 7 is taken, 2 improves
-                          Case{{6, 6}, 0, 1, 1, false}}) {   // equal is no improvement
+    for (const Case& c :
+         {Case{{10, 4}, 1, 0, 1, true}, Case{{10, 8, 5}, 1, 0, 1, true}, // 8 improves on 10 and ends the scan
+          Case{{5, 10, 3}, 2, 1, 0, true},                               // idle: 10 is no improvement, 3 is
+          Case{{5, -1}, -1, 0, 0, false},   // a missing last entry leaves nothing
+          Case{{-1, 7, 2}, 2, -1, 2, true}, // nothing held: 7 is taken, 2 improves
+          Case{{6, 6}, 0, 1, 1, false}}) {  // equal is no improvement
         std::string label;
         for (float d : c.distances)
             label += std::to_string(int(d)) + " ";

@@ -78,22 +78,28 @@ TEST(ForgedCalls, ChangeNothingOnAnyClient) {
              f.forger().rpc(f.zombieView, Calls::ApplyDamage, Target::AllBufferedViaServer,
                             {Value(500.0f), Value(f.b.player(2))});
          }},
-        {"another attack sound", [](Forgery& f) {
+        {"another attack sound",
+         [](Forgery& f) {
              f.forger().rpc(f.zombieView, Calls::SetAttackSound, Target::AllBuffered, {Value(int32_t(1))});
          }},
-        {"a growl", [](Forgery& f) {
+        {"a growl",
+         [](Forgery& f) {
              f.forger().rpc(f.zombieView, Calls::PlaySound, Target::All, {Value(lobby::BotSounds::Aggro)});
          }},
         {"a burst", [](Forgery& f) { f.forger().rpc(f.soldierView, Calls::GGO, Target::All); }},
         {"a spawn notice",
          [](Forgery& f) {
-             f.forger().rpc(kMatchManagerView, AiSpawned, Target::AllBuffered, {Value(int32_t(f.zombieView))});
+             f.forger().rpc(kMatchManagerView, AiSpawned, Target::AllBuffered,
+                            {Value(int32_t(f.zombieView))});
          }},
         {"the wave-manager switch",
          [](Forgery& f) { f.forger().rpc(kMatchManagerView, Calls::DisableWave, Target::AllBuffered); }},
         {"a gun advance for a bot nobody killed",
          [](Forgery& f) { f.b.w.room(2).rpc(f.zombieView, Calls::ChangeGun, f.b.player(1)); }},
-        {"a bot of its own", [](Forgery& f) { NetBinding::of(f.b.e(1))->spawn(kZombie, {-10, 0, -14}, Quat::identity()); }},
+        {"a bot of its own",
+         [](Forgery& f) {
+             NetBinding::of(f.b.e(1))->spawn(kZombie, {-10, 0, -14}, Quat::identity());
+         }},
         {"the removal of the master's bot", [](Forgery& f) { f.forger().destroy(f.zombieView); }},
     };
     Forgery::Seen before = f.seen();
@@ -109,7 +115,8 @@ TEST(ForgedCalls, ChangeNothingOnAnyClient) {
     f.b.copyOn(1, f.zombieView)->getComponent<MultiplayerAi>()->DamageAI(100.0f, f.b.player(1));
     f.b.h().step(5);
     for (int i = 0; i < 3; ++i) {
-        EXPECT_FALSE(f.b.e(i).findWithTag("Network")->getComponent<m_WaveManager>()->enabled()) << "client " << i;
+        EXPECT_FALSE(f.b.e(i).findWithTag("Network")->getComponent<m_WaveManager>()->enabled())
+            << "client " << i;
         EXPECT_EQ(r_GunGameController::instance(f.b.e(i))->m_Changing, i == 1) << "the killer's ladder moves";
     }
     EXPECT_EQ(f.b.storedInt(1, prefkeys::KillsBot), 1);

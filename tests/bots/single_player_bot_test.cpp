@@ -46,7 +46,8 @@ TEST(SinglePlayerBot, HuntsThePlayerItSeesWithinItsAggroRadius) {
         GameObject* p = m.player(c.player);
         AI* ai = m.bot(c.bot);
         ASSERT_NE(ai, nullptr);
-        EXPECT_EQ(ai->gameObject().getComponent<MultiplayerAi>(), nullptr) << "the room's bot went outside a room";
+        EXPECT_EQ(ai->gameObject().getComponent<MultiplayerAi>(), nullptr)
+            << "the room's bot went outside a room";
         m.h.stepSeconds(0.5);
         EXPECT_EQ(ai->state == AI::States::Attack, c.hunts);
         EXPECT_EQ(ai->objectToAttack == p, c.hunts);

@@ -19,9 +19,9 @@ TEST(BotPopulation, EachModeKeepsItsNumberOfBotsOnEveryClient) {
         int players;
         int bots;
     };
-    for (const Case& c : {Case{"DM", 3, 1, 3}, Case{"TDM", 2, 2, 2}, Case{"Zombies", 1, 2, 1}, Case{"GunGame", 2, 1, 2},
-                          Case{"Wave Survival", 3, 2, 0}, Case{"Survival", 3, 2, 0}, Case{YouVsBots, 0, 1, 2},
-                          Case{YouVsBots, 0, 2, 4}, Case{YouVsBots, 0, 3, 5}}) {
+    for (const Case& c : {Case{"DM", 3, 1, 3}, Case{"TDM", 2, 2, 2}, Case{"Zombies", 1, 2, 1},
+                          Case{"GunGame", 2, 1, 2}, Case{"Wave Survival", 3, 2, 0}, Case{"Survival", 3, 2, 0},
+                          Case{YouVsBots, 0, 1, 2}, Case{YouVsBots, 0, 2, 4}, Case{YouVsBots, 0, 3, 5}}) {
         SCOPED_TRACE(std::string(c.mode) + " with " + std::to_string(c.players) + " players");
         RoomSpec spec = quietRoom(c.mode);
         spec.maxZombies = c.maxZombies;
@@ -102,7 +102,8 @@ TEST(BotPopulation, ADeathIsReplacedInTheSameFrameAndTheNewBotShownTheNext) {
     GameObject* replacement = rmm->aliveList().back().get();
     bool atASpawn = false;
     for (const ObjectRef& p : rmm->AISpawnPoints)
-        atASpawn = atASpawn || Vec3::distance(p->transform().position(), replacement->transform().position()) < 0.05f;
+        atASpawn = atASpawn ||
+                   Vec3::distance(p->transform().position(), replacement->transform().position()) < 0.05f;
     EXPECT_TRUE(atASpawn) << "at one of the map's bot spawn points";
     b.h().step(2);
     EXPECT_EQ(b.botsSeen(1), 3);
