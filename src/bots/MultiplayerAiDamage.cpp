@@ -93,8 +93,9 @@ void MultiplayerAi::Die(PlayerRef player) {
             std::erase(rmm->aliveList(), ObjectRef(&root));
             rmm->RespawnAI(0.0f);
         }
+    } else {
+        // "Wave Survival": the configured wave manager will count its bot out here (RemoveAI).
     }
-    // The configured wave manager counts its own bots out here ("Wave Survival").
     int skin = bots::skinOf(gameObject());
     Vec3 pos = transform().position();
     Quat rot = transform().rotation();
