@@ -42,14 +42,14 @@ Routine WeaponScript::machineGunOneShot() {
     // other clients draw from the shot notice.
     Transform& fp = muzzle();
     Vec3 from = fp.position();
-    Quat aimed = Quat::lookRotation(GetCenterOfScreen() - from);
-    spawnBullet(engine(), machineGun.bullet, from, aimed, true, player.get());
+    Quat toAimPoint = Quat::lookRotation(GetCenterOfScreen() - from);
+    spawnBullet(engine(), machineGun.bullet, from, toAimPoint, true, player.get());
 
     lastShot = time().time;
     machineGun.bulletsLeft -= 1;
     playSound(machineGun.fireSound);
     startRoutine(machineGunMuzzleFlash());
-    if (!this->aimed || Aim.playAnimation)
+    if (!aimed || Aim.playAnimation)
         if (WeaponAnimator* a = animation()) a->Fire();
     if (Recoil) {
         recoilLook();

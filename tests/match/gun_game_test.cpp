@@ -162,7 +162,7 @@ TEST(GunLadder, EveryMapCarriesALadderOfWeaponCodes) {
     }
 }
 
-// Two players in a gun-game round on Warehouse (ladder WEP01, 04, 07, 10, 13, 16, 19, 25); each
+// Two players in a gun-game round on Warehouse (ladder WEP01, 08, 04, 09, 10, 07, 05, 25); each
 // body carries its weapon holder, which registers itself with the match manager.
 struct GunGame : ::testing::Test {
     MatchWorld w{2};
@@ -197,7 +197,7 @@ TEST_F(GunGame, EachKillAdvancesTheLadderAfterItsDelayWithNoticeAndSound) {
     EXPECT_EQ(held(), 1) << "not before 0.3 s";
     EXPECT_TRUE(ladder()->m_Changing);
     w.h().stepSeconds(0.06);
-    EXPECT_EQ(held(), 4);
+    EXPECT_EQ(held(), 8);
     EXPECT_FALSE(ladder()->m_Changing) << "the holder's switch ends the advance";
     EXPECT_TRUE(ladder()->UpgradeUp->gameObject().activeSelf());
     EXPECT_NE(w.h().find(0, "SOUND_Upgrade"), nullptr);
@@ -212,11 +212,11 @@ TEST_F(GunGame, TwoKillsWithinTheDelayAdvanceOnceToTheRungOfTheKillCount) {
     w.h().stepSeconds(0.1);
     kill();
     w.h().stepSeconds(0.6);
-    EXPECT_EQ(held(), 7);
+    EXPECT_EQ(held(), 4);
     EXPECT_EQ(w.h().log(0).countContaining("Round Kills For GunGame [7] Guns Count [8]"), 1u);
     kill();
     w.h().stepSeconds(0.4);
-    EXPECT_EQ(held(), 10);
+    EXPECT_EQ(held(), 9);
 }
 
 TEST_F(GunGame, ReachingTheLastRungWinsAndTheNextRoundStartsOnTheFirst) {
@@ -224,13 +224,13 @@ TEST_F(GunGame, ReachingTheLastRungWinsAndTheNextRoundStartsOnTheFirst) {
         kill();
         w.h().stepSeconds(0.4);
     }
-    EXPECT_EQ(held(), 19);
+    EXPECT_EQ(held(), 5) << "the knife, the last rung carried";
     EXPECT_FALSE(w.rmm(1)->roundEnded);
     kill(); // the seventh: onto the last rung, which is never carried
     ASSERT_TRUE(w.h().stepUntil([&] { return w.rmm(1)->roundEnded; }, 20));
     EXPECT_TRUE(w.rmm(0)->roundEnded);
     w.h().stepSeconds(0.4);
-    EXPECT_EQ(held(), 19) << "no switch onto the last rung";
+    EXPECT_EQ(held(), 5) << "no switch onto the last rung";
     EXPECT_EQ(w.h().log(0).count("Is Last Gun"), 1u);
     EXPECT_TRUE(ladder()->m_Changing) << "an advance without a switch stays pending";
     EXPECT_EQ(m_PrefsHandler::GetInt(w.h().prefs(0), "Win"), 1) << "the climber won";

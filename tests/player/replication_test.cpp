@@ -132,6 +132,7 @@ TEST_F(RemoteBody, TheOwnersBodyAnimationPlaysOnItsLayerAtTheSpeedOfItsGait) {
 
 TEST_F(RemoteBody, ArmPosesAreRestrictedToTheArmsTheFirstTimeOnly) {
     CharacterAnimation* ca = p.pnc(0, 0)->characterAnimation.get();
+    ca->weaponManager.reset(); // the poses are set by hand here, not by the weapon in hand
     PlayerNetworkController* seen = p.pnc(1, 0);
     for (const char* pose : {"gunIdle", "pistolIdle", "gunIdle"}) {
         ca->animationForHands = pose;
@@ -164,6 +165,7 @@ TEST_F(RemoteBody, TheOwnersWeaponModelShowsAndItsShotsReplayOnIt) {
     GameObject* glock = p.h().engine(1).createObject("Glock", holder);
     auto* log = ak->addComponent<ShotLog>();
     CharacterAnimation* ca = p.pnc(0, 0)->characterAnimation.get();
+    ca->weaponManager.reset(); // the weapon name is set by hand here, not by the weapon in hand
     ca->activeWeapon = "AK47";
     p.h().stepSeconds(0.3);
     EXPECT_TRUE(ak->activeSelf());
@@ -210,6 +212,7 @@ TEST_F(RemoteBody, ABadStateIsDroppedWholeAndNeverMovesTheBody) {
         {"too few values", Value::Array{ok, id}},
     };
     PlayerNetworkController* seen = p.pnc(1, 0);
+    const std::string weapon = seen->currentWeaponName; // the owner's weapon in hand
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Vec3 target = seen->correctPlayerPos;
@@ -220,7 +223,7 @@ TEST_F(RemoteBody, ABadStateIsDroppedWholeAndNeverMovesTheBody) {
         EXPECT_EQ(seen->correctPlayerPos, target);
         EXPECT_EQ(seen->PlayerName, "P1");
         EXPECT_TRUE(seen->IsSpawnProtected);
-        EXPECT_EQ(seen->currentWeaponName, "");
+        EXPECT_EQ(seen->currentWeaponName, weapon);
         p.h().step();
         Vec3 now = p.copy(1, 0)->transform().position();
         EXPECT_LT(Vec3::distance(now, at), 0.01f) << "the body stayed where it was";
