@@ -89,6 +89,8 @@ private:
     Routine WaitForReact();
     Routine DeathRoutine();
     void playAt(const AudioClipRef& clip);
+
+    ComponentRefBase gun_; // the WeaponSync of an armed bot, found once
 };
 
 } // namespace brix

@@ -105,7 +105,7 @@ void AI::OnUpdateAttack() {
     }
     if (usesGuns) {
         self.lookAt(targetPos);
-        bots::BotGun gun = bots::gunOf(gameObject());
+        bots::BotGun gun = bots::gunOf(gameObject(), gun_);
         Transform* muzzle = gun ? gun.firePoint() : nullptr;
         RaycastHit hit;
         if (!muzzle ||
@@ -141,7 +141,7 @@ Routine AI::DoAttack() {
 
 Routine AI::Fire() {
     for (int i = 0; i < bulletsPerSpree; ++i) {
-        bots::fire(bots::gunOf(gameObject()), false);
+        bots::fire(bots::gunOf(gameObject(), gun_), false);
         co_await wait(0.1);
     }
     CrossFade("Reload");

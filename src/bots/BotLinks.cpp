@@ -40,10 +40,10 @@ Transform* BotGun::firePoint() const {
     return ws && ws->firePoint ? &ws->firePoint->transform() : nullptr;
 }
 
-BotGun gunOf(GameObject& bot) {
-    BotGun g;
-    if (WeaponSync* ws = bot.getComponentInChildren<WeaponSync>(true)) g.sync = ComponentRefBase(ws);
-    return g;
+BotGun gunOf(GameObject& bot, ComponentRefBase& cache) {
+    if (!cache.getBase())
+        if (WeaponSync* ws = bot.getComponentInChildren<WeaponSync>(true)) cache = ComponentRefBase(ws);
+    return BotGun{cache};
 }
 
 void fire(const BotGun& gun, bool firedByAi) {

@@ -34,7 +34,8 @@ struct BotGun {
     Transform* firePoint() const;
     explicit operator bool() const { return sync.getBase() != nullptr; }
 };
-BotGun gunOf(GameObject& bot);
+// The gun of `bot`, looked up among its children the first time and kept in `cache` after.
+BotGun gunOf(GameObject& bot, ComponentRefBase& cache);
 // One shot of the gun on this client; `firedByAi` marks bullets that strike players' capsules.
 void fire(const BotGun& gun, bool firedByAi);
 

@@ -150,6 +150,7 @@ private:
     ComponentRef<NetworkView> view_;
     bool accepted_ = true;
     float pendingOwnDamage_ = 0.0f;
+    ComponentRefBase gun_; // the WeaponSync of an armed bot, found once
 };
 
 } // namespace brix

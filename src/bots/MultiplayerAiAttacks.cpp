@@ -59,7 +59,7 @@ Routine MultiplayerAi::Escape() {
 }
 
 Routine MultiplayerAi::Ggo() {
-    bots::BotGun gun = bots::gunOf(transform().root()->gameObject());
+    bots::BotGun gun = bots::gunOf(transform().root()->gameObject(), gun_);
     playClip(GetClip("Attack"));
     co_await wait(secondsToDoAttack);
     for (int i = 0; i < bulletsPerSpree; ++i) {

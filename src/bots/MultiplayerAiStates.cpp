@@ -147,7 +147,7 @@ void MultiplayerAi::OnUpdateAttack() {
     } else {
         sendAggroSound(d);
         if (!objectToAttack) return;
-        bots::BotGun gun = bots::gunOf(gameObject());
+        bots::BotGun gun = bots::gunOf(gameObject(), gun_);
         Vec3 aim = targetPos;
         if (CharacterController* cc = target.getComponent<CharacterController>()) aim.y += cc->height * 0.5f;
         if (gun && lineOfFire(gun, aim)) {
