@@ -34,11 +34,11 @@ inline RoomSpec quietRoom(const std::string& mode = lobby::GameModes::DM) {
 struct BotWorld {
     MatchWorld w;
 
-    explicit BotWorld(int clients, const RoomSpec& spec = quietRoom()) : w(clients) {
+    explicit BotWorld(int clients, const RoomSpec& setup = quietRoom()) : w(clients) {
         EXPECT_TRUE(w.connectAll());
-        EXPECT_TRUE(w.create(0, spec));
+        EXPECT_TRUE(w.create(0, setup));
         for (int i = 1; i < clients; ++i)
-            EXPECT_TRUE(w.join(i, spec.name));
+            EXPECT_TRUE(w.join(i, setup.name));
         h().step(2);
     }
 

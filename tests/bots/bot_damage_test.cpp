@@ -137,6 +137,43 @@ TEST(BotDamage, APlayersAndABotsBulletInOneFrameKillTheBotOnce) {
     }
 }
 
+TEST(BotDamage, AHeadShotDealsTheHeadAmountOnlyWhenItKills) {
+    struct Case {
+        const char* part; // the struck box of the zombie
+        float before, after;
+        int kills;
+    };
+    for (const Case& c : {Case{"Bone.003", 100, 90, 0}, Case{"Spine", 100, 90, 0},
+                          Case{"Bone.003", 15, -5, 1}, Case{"Spine", 15, 5, 0}}) {
+        SCOPED_TRACE(std::string(c.part) + " at " + std::to_string(int(c.before)));
+        KillRoom k;
+        if (c.before < 100) k.hit(1, 100 - c.before);
+        k.b.h().step(3);
+        // Client 1's own shot, from 3 m in front of the struck box of its copy of the bot.
+        GameObject* mine = k.b.copyOn(1, k.view);
+        mine->getComponent<NavMeshAgent>()->isStopped = true;
+        k.b.copyOn(0, k.view)->getComponent<MultiplayerAi>()->setEnabled(false); // it stands still
+        Transform* box =
+            mine->transform().find(std::string("Model/Hips/Spine") + (c.part[0] == 'B' ? "/Bone.003" : ""));
+        ASSERT_NE(box, nullptr);
+        Vec3 at = box->position() + Vec3{0, c.part[0] == 'B' ? 0.0f : 0.3f, 0};
+        Vec3 from = at + Vec3{0, 0, 3};
+        GameObject* shot =
+            k.b.e(1).instantiate("Weapons/Bullets/Bullet", from, Quat::lookRotation(at - from));
+        Bullet* bullet = shot->getComponent<Bullet>();
+        bullet->doDamage = true;
+        bullet->shooter = k.b.w.body(1);
+        k.b.h().step(5);
+        for (int i = 0; i < 3; ++i) {
+            if (GameObject* copy = k.b.copyOn(i, k.view))
+                EXPECT_FLOAT_EQ(copy->getComponent<MultiplayerAi>()->health, c.after) << "client " << i;
+            else
+                EXPECT_LE(c.after, 0.0f) << "client " << i << ": gone only when killed";
+        }
+        EXPECT_EQ(k.b.storedInt(1, prefkeys::KillsBot), c.kills);
+    }
+}
+
 TEST(BotDamage, TheMastersOwnCheckCreditsTheLastHittersTeam) {
     BotWorld b(2, quietRoom(lobby::GameModes::TDM));
     b.body(0, {-16, 0, 6}, lobby::TeamNames::Team2);

@@ -23,9 +23,9 @@ TEST(BotPopulation, EachModeKeepsItsNumberOfBotsOnEveryClient) {
                           Case{"GunGame", 2, 1, 2}, Case{"Wave Survival", 3, 2, 0}, Case{"Survival", 3, 2, 0},
                           Case{YouVsBots, 0, 1, 2}, Case{YouVsBots, 0, 2, 4}, Case{YouVsBots, 0, 3, 5}}) {
         SCOPED_TRACE(std::string(c.mode) + " with " + std::to_string(c.players) + " players");
-        RoomSpec spec = quietRoom(c.mode);
-        spec.maxZombies = c.maxZombies;
-        BotWorld b(c.players, spec);
+        RoomSpec setup = quietRoom(c.mode);
+        setup.maxZombies = c.maxZombies;
+        BotWorld b(c.players, setup);
         b.h().step(30);
         EXPECT_EQ(int(b.rmm(0)->aliveList().size()), c.bots);
         for (int i = 0; i < c.players; ++i)
@@ -77,9 +77,9 @@ TEST(BotPopulation, YouVsBotsPlacesItsBotsAtTheFirstTwoOfTeamTwosThreeSpawnPoint
 }
 
 TEST(BotPopulation, ADeathIsReplacedInTheSameFrameAndTheNewBotShownTheNext) {
-    RoomSpec spec = quietRoom(lobby::GameModes::DM);
-    spec.maxZombies = 3;
-    BotWorld b(2, spec);
+    RoomSpec setup = quietRoom(lobby::GameModes::DM);
+    setup.maxZombies = 3;
+    BotWorld b(2, setup);
     b.h().step(5);
     RoomMultiplayerMenu* rmm = b.rmm(0);
     ASSERT_EQ(rmm->aliveList().size(), 3u);
@@ -110,9 +110,9 @@ TEST(BotPopulation, ADeathIsReplacedInTheSameFrameAndTheNewBotShownTheNext) {
 }
 
 TEST(BotPopulation, ANewMasterTopsTheRoomUpAfterAHandOver) {
-    RoomSpec spec = quietRoom(lobby::GameModes::DM);
-    spec.maxZombies = 2;
-    BotWorld b(2, spec);
+    RoomSpec setup = quietRoom(lobby::GameModes::DM);
+    setup.maxZombies = 2;
+    BotWorld b(2, setup);
     b.h().step(5);
     ASSERT_EQ(b.botsSeen(1), 2);
     EXPECT_TRUE(b.rmm(1)->aliveList().empty()) << "only the master lists its bots";
@@ -131,9 +131,9 @@ TEST(BotPopulation, ANewMasterTopsTheRoomUpAfterAHandOver) {
 }
 
 TEST(BotPopulation, WithoutSpawnPointsTheMasterSaysSoEachFrameAndSpawnsNothing) {
-    RoomSpec spec = quietRoom(lobby::GameModes::DM);
-    spec.maxZombies = 1;
-    BotWorld b(1, spec);
+    RoomSpec setup = quietRoom(lobby::GameModes::DM);
+    setup.maxZombies = 1;
+    BotWorld b(1, setup);
     b.h().step(3);
     ASSERT_EQ(b.botsSeen(0), 1);
     b.rmm(0)->AISpawnPoints.clear();
