@@ -1,5 +1,6 @@
 #include "game/GameRegistry.h"
 
+#include "bots/BotComponents.h"
 #include "bots/WaveHumanSpectatorManager.h"
 #include "bots/WaveZombieSpectatorManager.h"
 #include "lobby/LobbyComponents.h"
@@ -44,6 +45,7 @@ const ComponentRegistry& gameRegistry() {
         registerWeaponComponents(r);
         // Bots.
         r.add<WaveHumanSpectatorManager>().add<WaveZombieSpectatorManager>();
+        registerBotComponents(r);
         // Scene utilities.
         r.add<Audio>()
             .add<DestroyAfterPlay>()

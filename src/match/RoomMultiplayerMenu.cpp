@@ -50,6 +50,7 @@ void RoomMultiplayerMenu::describe(ComponentType<RoomMultiplayerMenu>& t) {
         .rpc(RemoteCalls::DMWin, &RoomMultiplayerMenu::DMWin)
         .rpc(RemoteCalls::RPCClearAllowed, &RoomMultiplayerMenu::RPCClearAllowed)
         .rpc(RemoteCalls::RPCSetAllowedWeapons, &RoomMultiplayerMenu::RPCSetAllowedWeapons);
+    describeBots(t);
 }
 
 RoomMultiplayerMenu::Shared& RoomMultiplayerMenu::shared(Engine& e) {
@@ -134,11 +135,9 @@ void RoomMultiplayerMenu::start() {
     if (gameMode == GameModes::GunGame) SetupGunGame();
 }
 
-// Seams, each called where its behaviour belongs in the frame: the master's bot set-up on
-// creation and its per-frame top-up will spawn bots here; the full-screen key and the pause
-// gating of the body will run here each frame.
-void RoomMultiplayerMenu::HandleMaster() {}
-void RoomMultiplayerMenu::PopulateBots() {}
+// Seams, each called where its behaviour belongs in the frame: the full-screen key and the
+// pause gating of the body will run here each frame. The bot set-up and top-up are in
+// RoomMultiplayerMenuBots.cpp.
 void RoomMultiplayerMenu::ApplyPauseEffects() {}
 void RoomMultiplayerMenu::ApplySceneFog(bool fog) {
     RenderSettings::of(engine()).fog = fog;

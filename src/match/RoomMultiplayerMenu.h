@@ -26,6 +26,7 @@
 #include "platform/net/NetCallbacks.h"
 #include "platform/ui/Screen.h"
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -119,7 +120,7 @@ public:
     void ZombieWin();
     void RoundEnd(const std::string& winner);
     // One exact +1 of the room score of the named team (the kill-credit code calls this).
-    bool AddTeamScore(const std::string& teamName);
+    bool AddTeamScore(std::string_view teamName);
     // One exact +1 of this player's "Kills" or "Deaths".
     bool AddPlayerScore(std::string_view key);
 
@@ -148,6 +149,20 @@ public:
     void OnPlayerNicknameChanged();
     void OnPlayerPropertiesUpdate(const net::PropertiesUpdate& change);
     void OnRoomPropertiesUpdate();
+
+    // Bot population (RoomMultiplayerMenuBots.cpp). Only the master client spawns; every
+    // client takes the spawn notices and the wave-manager switch.
+    void RespawnAI(float time);
+    Routine Go(float delay);
+    void AiSpawned(int32_t id, const RpcInfo& info);
+    static std::vector<std::string> SplitAIs(const std::string& s);
+    void DisableWaveManager();
+    void DisableWave(const RpcInfo& info);
+    // The living bots this client spawned: the wave-survival manager's list when the scene has
+    // one, else aiAlive.
+    std::vector<ObjectRef>& aliveList();
+    // Bots the population keeps in the room now ("YouVsBots": per player, up to the limit).
+    int botTarget() const;
 
     // Whether this room lives in this client alone (a single-player mission).
     bool offlineRoom() const { return offlineRoom_; }
@@ -190,6 +205,8 @@ private:
     Routine RoundEndRoutine();
     Routine Restart();
     Routine ReturnToScene(std::string scene);
+    static void describeBots(ComponentType<RoomMultiplayerMenu>& t);
+    std::string pickBotResource(size_t poolIndex);
 
     match::TeamScoreIncrement scores_;
     bool offlineRoom_ = false;
@@ -211,6 +228,8 @@ private:
     ComponentRef<r_GameUIController> passedHud_;
     uint64_t passedRows_ = 0;
     std::vector<std::pair<PlayerRef, std::optional<int>>> ranking_; // the list refresh's scratch
+    // The bot templates of each offline bot folder, found at the first spawn from it.
+    std::map<std::string, std::vector<std::string>, std::less<>> botTemplates_;
 };
 
 } // namespace brix

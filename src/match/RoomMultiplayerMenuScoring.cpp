@@ -213,7 +213,7 @@ void RoomMultiplayerMenu::showScores(r_GameUIController* hud) {
 
 // ---------------------------------------------------------------- exact team scores
 
-bool RoomMultiplayerMenu::AddTeamScore(const std::string& teamName) {
+bool RoomMultiplayerMenu::AddTeamScore(std::string_view teamName) {
     net::RoomClient* c = client();
     if (!c || !c->inRoom()) return false;
     int team = teamName == team_1.teamName   ? 1

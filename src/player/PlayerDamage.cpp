@@ -3,6 +3,7 @@
 // the deaths are in PlayerDamageCalls.cpp.
 #include "player/PlayerDamage.h"
 
+#include "bots/MultiplayerAi.h"
 #include "lobby/room_properties.h"
 #include "match/RoomMultiplayerMenu.h"
 #include "match/RoomTables.h"
@@ -179,8 +180,11 @@ void PlayerDamage::flashBloodyScreen() {
 // The ragdoll's character data takes this body's skin id here, so the corpse keeps the skin.
 void PlayerDamage::giveRagdollSkin(GameObject& /*ragdollObject*/) {}
 
-// Every bot of the scene that has this body as its target lets it go here.
-void PlayerDamage::releaseBotTargets() {}
+// Every bot of the scene that has this body as its target lets it go.
+void PlayerDamage::releaseBotTargets() {
+    for (MultiplayerAi* ai : engine().findObjectsOfType<MultiplayerAi>())
+        if (ai->objectToAttack == &gameObject()) ai->objectToAttack.reset();
+}
 
 // The gun game's controller moves this player one weapon up its ladder here.
 void PlayerDamage::advanceGunGame() {}

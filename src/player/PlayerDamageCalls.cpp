@@ -111,7 +111,7 @@ void PlayerDamage::killerSide() {
         network->sendMessage(LocalMessages::AddKillNotification, Value(gameObject().name()));
     addLocalCount(PlayerProps::Kills);
     if (net::RoomClient* c = match::roomClient(engine()))
-        if (RoomMultiplayerMenu* m = rmm.get()) m->AddTeamScore(std::string(match::localTeamName(*c)));
+        if (RoomMultiplayerMenu* m = rmm.get()) m->AddTeamScore(match::localTeamName(*c));
     if (rmm && rmm->gameMode == GameModes::GunGame) advanceGunGame();
 }
 

@@ -1,5 +1,7 @@
 #include "weapons/ShotTargets.h"
 
+#include "bots/AI.h"
+#include "bots/MultiplayerAi.h"
 #include "lobby/room_properties.h"
 #include "match/RoomTables.h"
 #include "platform/core/GameObject.h"
@@ -50,20 +52,31 @@ std::optional<std::string> playerTeam(const GameObject& root) {
     return std::string(*team);
 }
 
-// Bot seam: MultiplayerAi.health and whether its objectToAttack is set.
-std::optional<BotState> networkedBot(const GameObject& /*root*/) {
-    return std::nullopt;
+std::optional<BotState> networkedBot(const GameObject& root) {
+    const MultiplayerAi* ai = root.getComponent<MultiplayerAi>();
+    if (!ai || !ai->accepted()) return std::nullopt;
+    // This client's shots judge the bot by the health they leave it.
+    return BotState{ai->healthAfterOwnShots(), static_cast<bool>(ai->objectToAttack)};
 }
 
-// Bot seam: MultiplayerAi.objectToAttack = shooter; its state = Attack.
-void provokeBot(GameObject& /*root*/, GameObject* /*shooter*/) {}
+void provokeBot(GameObject& root, GameObject* shooter) {
+    MultiplayerAi* ai = root.getComponent<MultiplayerAi>();
+    if (!ai) return;
+    ai->objectToAttack = shooter;
+    ai->state = MultiplayerAi::AiStates::Attack;
+}
 
-// Bot seam: MultiplayerAi.DamageAI(damage, local player).
-void damageBot(GameObject& /*root*/, float /*damage*/) {}
+void damageBot(GameObject& root, float damage) {
+    net::RoomClient* c = match::roomClient(root.engine());
+    if (MultiplayerAi* ai = root.getComponent<MultiplayerAi>(); ai && c)
+        ai->DamageAI(damage, c->localPlayer());
+}
 
-// Bot seam: AI.ApplyDamage(damage).
-bool damageSinglePlayerBot(GameObject& /*root*/, int /*damage*/) {
-    return false;
+bool damageSinglePlayerBot(GameObject& root, int damage) {
+    AI* ai = root.getComponent<AI>();
+    if (!ai) return false;
+    ai->ApplyDamage(damage);
+    return true;
 }
 
 } // namespace brix::weapons

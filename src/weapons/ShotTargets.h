@@ -4,9 +4,7 @@
 // single-player bot AI. Bullet and ExplosionDamage ask only these functions, and only when
 // something was hit, never per frame.
 //
-// What a shot does to a bot goes through the functions marked "bot seam" below: each says what
-// happens there, and while no bot component answers it, it answers "no bot" and the shot skips
-// that branch.
+// What a shot does to a bot goes through the bot functions below.
 #pragma once
 
 #include <optional>
@@ -44,14 +42,15 @@ struct BotState {
     float health = 0.0f;
     bool hasTarget = false; // its objectToAttack is set
 };
-// Bot seam: the MultiplayerAi of `root`, read as above; nothing when `root` is no networked bot.
+// The MultiplayerAi of `root`, read as above (its health as this client's own shots leave it);
+// nothing when `root` is no networked bot.
 std::optional<BotState> networkedBot(const GameObject& root);
-// Bot seam: an idle bot turns on whoever shot at it: objectToAttack = shooter, state = Attack.
+// An idle bot turns on whoever shot at it: objectToAttack = shooter, state = Attack.
 void provokeBot(GameObject& root, GameObject* shooter);
-// Bot seam: MultiplayerAi.DamageAI(damage, local player), which tells every client (buffered)
-// and lowers this client's copy of the bot's health at once.
+// MultiplayerAi.DamageAI(damage, local player), which tells every client (buffered) and counts
+// at once against the health this client's later shots see.
 void damageBot(GameObject& root, float damage);
-// Bot seam: AI.ApplyDamage(damage) on a single-player bot; false when `root` is none.
+// AI.ApplyDamage(damage) on a single-player bot; false when `root` is none.
 bool damageSinglePlayerBot(GameObject& root, int damage);
 
 } // namespace brix::weapons

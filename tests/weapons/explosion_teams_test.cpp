@@ -42,6 +42,13 @@ TEST(ExplosionTeams, TeamMatesAreSparedInTeamModesAndTheShootersOwnBodyAlways) {
         w.rmm(1)->SpawnPlayer(c.theirs);
         ASSERT_TRUE(w.h().stepUntil([&] { return w.copyOf(0, 1) != nullptr; }, 50));
         w.h().step(5); // the team names have reached client 1's copy of the tables
+        // The copy glides to where its owner stands; the targets ride on it from there.
+        ASSERT_TRUE(w.h().stepUntil(
+            [&] {
+                return Vec3::distance(w.copyOf(0, 1)->transform().position(), w.body(1)->transform().position()) <
+                       1e-4f;
+            },
+            500));
 
         Engine& e = w.h().engine(0);
         GameObject* theirBody = w.copyOf(0, 1);

@@ -4,6 +4,8 @@
 #include "platform/core/Engine.h"
 #include "platform/core/FieldJson.h"
 
+#include <set>
+
 namespace brix {
 
 using nlohmann::json;
@@ -311,6 +313,29 @@ std::shared_ptr<const ContentLoader::File> ContentLoader::load(const std::string
 bool ContentLoader::hasScene(const std::string& name) {
     if (cache_.count("scenes/" + name)) return true;
     return isSafeName(name) && std::filesystem::is_regular_file(dataDir_ / "scenes" / (name + ".json"));
+}
+
+std::vector<std::string> ContentLoader::templatesIn(const std::string& folder) {
+    std::vector<std::string> out;
+    if (!isSafeName(folder)) return out;
+    std::set<std::string> names;
+    std::error_code ec;
+    for (const auto& e : std::filesystem::directory_iterator(dataDir_ / "resources" / folder, ec))
+        if (e.is_regular_file(ec) && e.path().extension() == ".json") names.insert(e.path().stem().string());
+    // Templates added as text live only in the cache.
+    const std::string prefix = "resources/" + folder + "/";
+    for (auto it = cache_.lower_bound(prefix); it != cache_.end() && it->first.starts_with(prefix); ++it)
+        if (it->first.find('/', prefix.size()) == std::string::npos) names.insert(it->first.substr(prefix.size()));
+    for (const std::string& n : names) {
+        std::string path = folder + "/" + n, error;
+        std::shared_ptr<const File> f = load("resources", path, error);
+        if (!f || !f->root.is_object()) continue;
+        bool tree = false;
+        for (const auto& [k, v] : f->root.items())
+            tree = tree || (k != "//" && isObjectKey(k));
+        if (tree) out.push_back(path);
+    }
+    return out;
 }
 
 bool ContentLoader::hasTemplate(const std::string& path) {

@@ -37,6 +37,7 @@ public:
                                               std::string& error) override;
     std::shared_ptr<const void> loadAsset(const std::string& path, const AssetKind& kind,
                                           std::string& error) override;
+    std::vector<std::string> templatesIn(const std::string& folder) override;
 
     // Builds a scene from JSON text, labelled `file` in errors (for tests and tools).
     bool buildSceneText(Engine& engine, const std::string& text, const std::string& file,

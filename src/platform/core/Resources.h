@@ -24,6 +24,10 @@ public:
                             std::vector<std::unique_ptr<GameObject>>& roots, std::string& error) = 0;
     virtual std::unique_ptr<GameObject> buildTemplate(Engine& engine, const std::string& path,
                                                       std::string& error) = 0;
+    // The object templates directly inside a resource folder ("WaveAI/Normal"), as resource
+    // paths in name order; data resources (sounds, clips) and subfolders are left out. Empty
+    // for a folder that does not exist.
+    virtual std::vector<std::string> templatesIn(const std::string& /*folder*/) { return {}; }
     // The data resource of `kind` at `path`, shared and cached; nullptr with `error` set when
     // there is none or it is bad.
     virtual std::shared_ptr<const void> loadAsset(const std::string& path, const AssetKind& /*kind*/,

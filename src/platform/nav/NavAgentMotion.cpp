@@ -61,9 +61,12 @@ void NavAgentMotion::leaveMesh() {
 }
 
 void NavAgentMotion::request(Vec3 destination) {
+    // A destination that moved a little from the one the path was planned for (a chased player)
+    // is followed at the next step without a search: the path stays current meanwhile.
+    pending_ = !(hasPath_ && hasDestination_ && flatDistance(destination, plannedFor_) < kReplanDrift);
     destination_ = destination;
     hasDestination_ = true;
-    pending_ = true;
+    replan_ = true;
 }
 
 void NavAgentMotion::resetPath() {
@@ -75,7 +78,7 @@ void NavAgentMotion::resetPath() {
 void NavAgentMotion::dropPath() {
     Vec3 p = navPos();
     corridor_.reset(corridor_.getFirstPoly(), navPtr(p));
-    hasPath_ = pending_ = false;
+    hasPath_ = pending_ = replan_ = false;
     status_ = NavMeshPathStatus::PathInvalid;
     plannedEnd_ = 0;
     remaining_ = 0.0f;
@@ -99,7 +102,7 @@ bool NavAgentMotion::followMovedTarget(NavQuery& q, Vec3 end, dtPolyRef endRef) 
 }
 
 void NavAgentMotion::plan(NavQuery& q) {
-    pending_ = false;
+    pending_ = replan_ = false;
     NavQuery::Impl& qi = q.impl();
     dtPolyRef endRef = 0;
     Vec3 end;
@@ -148,7 +151,7 @@ void NavAgentMotion::refreshCorners(NavQuery& q) {
 
 bool NavAgentMotion::step(NavQuery& q, const NavAgentParams& p, float dt) {
     if (!onMesh_) return false;
-    if (pending_) plan(q);
+    if (replan_) plan(q);
     auto halt = [this] {
         velocity_ = moveVelocity_ = Vec3::zero();
         return false;

@@ -31,7 +31,8 @@ public:
     void leaveMesh();
     bool onMesh() const { return onMesh_; }
 
-    // A destination is planned at the next step.
+    // A destination is planned at the next step; until then the path is pending, unless the
+    // destination only moved a little along the path already planned.
     void request(Vec3 destination);
     void resetPath();
 
@@ -60,7 +61,8 @@ private:
     dtPathCorridor corridor_;
     bool onMesh_ = false;
     bool hasPath_ = false;
-    bool pending_ = false;
+    bool pending_ = false; // a search is due
+    bool replan_ = false;  // the destination changed since the last plan
     bool hasDestination_ = false;
     NavMeshPathStatus status_ = NavMeshPathStatus::PathInvalid;
     Vec3 destination_; // as requested

@@ -6,7 +6,7 @@
 //
 // A path is searched at the next fixed step after setDestination (pathPending until then);
 // a destination that keeps moving a little, as a chased player does, is followed without a new
-// search. Without a mesh (none built, or none near) the agent stays where it is.
+// search, and the path is not pending meanwhile. Without a mesh (none built, or none near) the agent stays where it is.
 #pragma once
 
 #include "platform/core/Component.h"

@@ -1,0 +1,10 @@
+// Registers the bot components that data may name (the bots, their corpses).
+#pragma once
+
+namespace brix {
+
+class ComponentRegistry;
+
+void registerBotComponents(ComponentRegistry& r);
+
+} // namespace brix
