@@ -157,11 +157,11 @@ void PlayerPilot::think(float dt) {
     const Vec3 forward = view.forward();
     const PilotAim::View seen{eye, PilotAim::yawOf(forward), PilotAim::pitchOf(forward)};
 
-    passCorners(feet);
     if (route_.empty()) {
         restFor_ -= dt;
         if (restFor_ <= 0.0f) planRoute(feet);
     }
+    passCorners(feet);
     const std::optional<PilotAim::Target> target = chooseTarget(eye.y - feet.y);
     const PilotAim::Turn turn = aim_.follow(dt, seen, target ? &*target : nullptr, engine_.random());
     steer(feet, seen.yaw);
