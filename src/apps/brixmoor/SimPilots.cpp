@@ -21,8 +21,8 @@ GameObject* bodyOf(Engine& e) {
     return rmm ? rmm->Player.get() : nullptr;
 }
 
-// Metres to the millimetre: enough for a reader, and free of float noise in the figures.
-double metres(double x) {
+// To a thousandth (a millimetre, a thousandth of a health point): enough for a reader.
+double rounded(double x) {
     return std::round(x * 1000.0) / 1000.0;
 }
 
@@ -78,7 +78,7 @@ void SimRunner::addBodyReport(int k, SimReport::Json& one) {
     using Json = SimReport::Json;
     GameObject* body = bodyOf(engine(k));
     const PlayerPilot* pilot = size_t(k) < pilots_.size() ? pilots_[size_t(k)].get() : nullptr;
-    one["distance_walked"] = metres(pilot ? pilot->distanceWalked() : 0.0);
+    one["distance_walked"] = rounded(pilot ? pilot->distanceWalked() : 0.0);
     if (!body) {
         one["position"] = nullptr;
         one["health"] = nullptr;
@@ -86,9 +86,9 @@ void SimRunner::addBodyReport(int k, SimReport::Json& one) {
         return;
     }
     const Vec3 p = body->transform().position();
-    one["position"] = Json::array({metres(p.x), metres(p.y), metres(p.z)});
+    one["position"] = Json::array({rounded(p.x), rounded(p.y), rounded(p.z)});
     const PlayerDamage* damage = body->getComponent<PlayerDamage>();
-    one["health"] = damage ? Json(metres(damage->currentHp)) : Json(nullptr);
+    one["health"] = damage ? Json(rounded(damage->currentHp)) : Json(nullptr);
     // The farthest any other client's copy of this body stands from the owner's.
     const NetworkView* view = body->getComponent<NetworkView>();
     Json error = nullptr;
@@ -99,7 +99,7 @@ void SimRunner::addBodyReport(int k, SimReport::Json& one) {
         const double off = Vec3::distance(copy->gameObject().transform().position(), p);
         if (error.is_null() || off > error.get<double>()) error = off;
     }
-    one["replica_error_m"] = error.is_null() ? error : Json(metres(error.get<double>()));
+    one["replica_error_m"] = error.is_null() ? error : Json(rounded(error.get<double>()));
 }
 
 } // namespace brix::app
