@@ -71,7 +71,8 @@ void PlayerPilot::planRoute(Vec3 feet) {
         restFor_ = kNoMeshRetry;
         return;
     }
-    const NavMeshPathStatus status = nav ? nav->calculatePath(feet, to, route_) : NavMeshPathStatus::PathInvalid;
+    const NavMeshPathStatus status =
+        nav ? nav->calculatePath(feet, to, route_) : NavMeshPathStatus::PathInvalid;
     // Where the mesh knows no way (the player stands off it: on a crate, a tower), head straight there.
     if (status == NavMeshPathStatus::PathInvalid || route_.empty()) route_ = {feet, to};
     next_ = 0;

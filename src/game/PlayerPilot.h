@@ -91,11 +91,11 @@ private:
     size_t next_ = 0;
     uint64_t waypointSerial_ = 0; // changes whenever the corner headed for does
     std::optional<Vec3> destination_;
-    bool runLeg_ = false;      // this route is run
-    float restFor_ = 0.0f;     // seconds to stand before the next route
-    float stuckFor_ = 0.0f;    // seconds pushing without getting anywhere
-    float jumpIn_ = 0.0f;      // seconds until the next jump for its own sake
-    float sinceJump_ = 10.0f;  // seconds since Space was last pressed
+    bool runLeg_ = false;     // this route is run
+    float restFor_ = 0.0f;    // seconds to stand before the next route
+    float stuckFor_ = 0.0f;   // seconds pushing without getting anywhere
+    float jumpIn_ = 0.0f;     // seconds until the next jump for its own sake
+    float sinceJump_ = 10.0f; // seconds since Space was last pressed
     Vec3 lastFeet_;
     double walked_ = 0.0;
 };

@@ -92,8 +92,8 @@ TEST(Sim, TheSameFlagsAndSeedGiveTheSameReportApartFromWallTime) {
         << "another seed, other generated names";
 
     // On a real map the players are played by their pilots, and their play repeats too.
-    const std::vector<std::string> played = {"--mode", "DM", "--clients", "2",     "--seconds",
-                                             "2",      "--seed", "7",     "--json"};
+    const std::vector<std::string> played = {"--mode", "DM",     "--clients", "2",     "--seconds",
+                                             "2",      "--seed", "7",         "--json"};
     const nlohmann::json u = sameTwice(simOnGameData, played);
     ASSERT_EQ(u["players"].size(), 2u);
     std::vector<std::string> other = played;
@@ -260,7 +260,8 @@ TEST(SimMatch, EveryClientChoosesATeamThroughTheButtonsSpawnsAndShowsOnTheScoreb
 }
 
 TEST(SimMatch, PilotsWalkEveryPlayerAboutTheMapAndEveryOtherClientSeesItWhereItIs) {
-    SimRun r = simOnGameData({"--mode", "TDM", "--map", "Foundry", "--clients", "3", "--seconds", "3", "--json"});
+    SimRun r =
+        simOnGameData({"--mode", "TDM", "--map", "Foundry", "--clients", "3", "--seconds", "3", "--json"});
     ASSERT_EQ(r.status, 0) << r.err << r.out;
     nlohmann::json j = r.json();
     ASSERT_EQ(j["players"].size(), 3u);
@@ -301,7 +302,8 @@ TEST(SimMatch, AMissingOrBrokenSkillTableFailsTheRunWhenThePilotsWouldTakeOver) 
         std::string table; // "" for no file at all
         std::string message;
     } const cases[] = {
-        {"", "cannot read the pilots' skill table: no pilot skill table at " + (dir / "pilots/skills.json").string()},
+        {"", "cannot read the pilots' skill table: no pilot skill table at " +
+                 (dir / "pilots/skills.json").string()},
         {R"({"levels": []})", "pilots/skills.json: level 1 is missing"},
     };
     for (const Case& c : cases) {

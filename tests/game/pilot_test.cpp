@@ -55,8 +55,8 @@ struct Controls {
 
     static Controls of(const Input& in) {
         return {in.getAxis("Horizontal"), in.getAxis("Vertical"), in.getAxis("Mouse X"),
-                in.getAxis("Mouse Y"),    in.getKey(Key::W),        in.getKey(Key::A),
-                in.getKey(Key::S),        in.getKey(Key::D),        in.getKey(Key::LeftShift),
+                in.getAxis("Mouse Y"),    in.getKey(Key::W),      in.getKey(Key::A),
+                in.getKey(Key::S),        in.getKey(Key::D),      in.getKey(Key::LeftShift),
                 in.getKey(Key::Space)};
     }
     void setOn(Input& in) const {
@@ -111,7 +111,8 @@ TEST(PilotSkills, TheShippedTableGoesFromSlowToQuickLevelByLevel) {
 TEST(PilotSkills, ATableThatIsNotCompleteAndSaneIsRefusedSayingWhere) {
     auto entry = [](int level, const std::string& extra = "") {
         return R"({"level": )" + std::to_string(level) +
-               R"(, "reactionSeconds": 0.2, "turnSpeed": 190, "aimError": 3, "wanderSeconds": 0.7)" + extra + "}";
+               R"(, "reactionSeconds": 0.2, "turnSpeed": 190, "aimError": 3, "wanderSeconds": 0.7)" + extra +
+               "}";
     };
     auto table = [&](const std::string& last) {
         std::string s = R"({"levels": [)";
@@ -128,11 +129,14 @@ TEST(PilotSkills, ATableThatIsNotCompleteAndSaneIsRefusedSayingWhere) {
         {table(entry(6)), "a 'level' from 1 to 5"},
         {table(R"({"level": 5, "reactionSeconds": 0.2, "aimError": 3, "wanderSeconds": 0.7})"),
          "level 5: 'turnSpeed' is missing"},
-        {table(R"({"level": 5, "reactionSeconds": 0.2, "turnSpeed": 0, "aimError": 3, "wanderSeconds": 0.7})"),
+        {table(
+             R"({"level": 5, "reactionSeconds": 0.2, "turnSpeed": 0, "aimError": 3, "wanderSeconds": 0.7})"),
          "level 5: 'turnSpeed' must be a number above 0 to 2000, got 0"},
-        {table(R"({"level": 5, "reactionSeconds": -1, "turnSpeed": 90, "aimError": 3, "wanderSeconds": 0.7})"),
+        {table(
+             R"({"level": 5, "reactionSeconds": -1, "turnSpeed": 90, "aimError": 3, "wanderSeconds": 0.7})"),
          "level 5: 'reactionSeconds' must be a number from 0 to 2, got -1"},
-        {table(R"({"level": 5, "reactionSeconds": "fast", "turnSpeed": 90, "aimError": 3, "wanderSeconds": 1})"),
+        {table(
+             R"({"level": 5, "reactionSeconds": "fast", "turnSpeed": 90, "aimError": 3, "wanderSeconds": 1})"),
          "'reactionSeconds' must be a number from 0 to 2, got \"fast\""},
         {table(entry(5, R"(, "aimErorr": 2)")), "level 5: unknown key 'aimErorr'"},
     };
@@ -210,7 +214,8 @@ TEST(PlayerPilot, TheSameSeedPlaysTheSameAndAnotherSeedPlaysOtherwise) {
     // Roaming works every control it has.
     auto any = [&](auto held) { return std::any_of(runs[0].begin(), runs[0].end(), held); };
     EXPECT_TRUE(any([](const Controls& c) { return c.w && c.vertical == 1.0f; }));
-    EXPECT_TRUE(any([](const Controls& c) { return (c.a && c.horizontal == -1.0f) || (c.d && c.horizontal == 1.0f); }));
+    EXPECT_TRUE(any(
+        [](const Controls& c) { return (c.a && c.horizontal == -1.0f) || (c.d && c.horizontal == 1.0f); }));
     EXPECT_TRUE(any([](const Controls& c) { return c.run; }));
     EXPECT_TRUE(any([](const Controls& c) { return c.jump; }));
     EXPECT_TRUE(any([](const Controls& c) { return c.mouseX != 0.0f; }));

@@ -40,11 +40,13 @@ std::string bodyText(const SimReport::Json& p) {
         return text;
     }
     const SimReport::Json& at = p["position"];
-    std::snprintf(text, sizeof text, ", at (%.1f, %.1f, %.1f), health %.0f, walked %.1f m", at[0].get<double>(),
-                  at[1].get<double>(), at[2].get<double>(), p["health"].is_number() ? p["health"].get<double>() : 0.0, walked);
+    std::snprintf(text, sizeof text, ", at (%.1f, %.1f, %.1f), health %.0f, walked %.1f m",
+                  at[0].get<double>(), at[1].get<double>(), at[2].get<double>(),
+                  p["health"].is_number() ? p["health"].get<double>() : 0.0, walked);
     std::string s = text;
     if (p["replica_error_m"].is_number()) {
-        std::snprintf(text, sizeof text, ", seen by the others within %.2f m", p["replica_error_m"].get<double>());
+        std::snprintf(text, sizeof text, ", seen by the others within %.2f m",
+                      p["replica_error_m"].get<double>());
         s += text;
     }
     return s;

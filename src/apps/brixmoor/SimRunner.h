@@ -3,11 +3,12 @@
 // player does (MenuPilot: drop-down, steppers, fields, buttons) and creates the room; the others
 // find it in their server lists and join; everyone who got in loads the map; then the run goes
 // on for the asked seconds of simulated time, every player's body driven by its pilot
-// (PlayerPilot, working that client's input) from the moment every body is in. The run is a list of steps, each with an action,
-// a per-frame check and a time budget, so later stages (teams, scoreboard) are steps added to
-// the list. Every player-visible step becomes a line; the whole run becomes one JSON report.
-// Same options and seed, same report (apart from wall_seconds). An error in a client's log fails
-// the run unless the flags asked for it (a join refused for a wrong --join-password).
+// (PlayerPilot, working that client's input) from the moment every body is in. The run is a list
+// of steps, each with an action, a per-frame check and a time budget, so later stages (teams,
+// scoreboard) are steps added to the list. Every player-visible step becomes a line; the whole
+// run becomes one JSON report. Same options and seed, same report (apart from wall_seconds). An
+// error in a client's log fails the run unless the flags asked for it (a join refused for a wrong
+// --join-password).
 #pragma once
 
 #include "SimOptions.h"
