@@ -10,6 +10,12 @@
 #include <algorithm>
 
 namespace brix::registry {
+namespace {
+
+// A change of load alone (connections come and go) is published at most this often.
+constexpr double kLoadSeconds = 0.1;
+
+} // namespace
 
 RoomRegistry::RoomRegistry(net::RoomServer& server, RegistryOptions options)
     : server_(server), o_(std::move(options)), redis_(o_.redis, o_.client),
@@ -35,6 +41,13 @@ RegistryStats RoomRegistry::stats() const {
     s.remoteRooms = remoteCount_;
     s.commandsSent = redis_.commandsSent();
     return s;
+}
+
+std::map<std::string, long long> RoomRegistry::loads() const {
+    std::map<std::string, long long> out{{id_, load()}};
+    for (const auto& [id, s] : servers_)
+        if (s.synced) out[id] = s.load + s.placed;
+    return out;
 }
 
 long long RoomRegistry::load() const {
@@ -65,7 +78,9 @@ void RoomRegistry::service(double now) {
         if (redis_.up()) {
             bool renew = now_ >= lastRenew_ + o_.renewSeconds;
             bool changes = republish_ || claimsDue_ || !dirty_.empty() || !released_.empty();
-            if (!writing_ && (renew || (changes && now_ >= lastPublish_ + o_.publishSeconds))) publish(renew);
+            bool loadOnly = !changes && load() != publishedLoad_ && now_ >= lastPublish_ + kLoadSeconds;
+            if (!writing_ && (renew || loadOnly || (changes && now_ >= lastPublish_ + o_.publishSeconds)))
+                publish(renew);
             if (!polling_ && !fetching_ && now_ >= nextPoll_) poll();
         }
     }
@@ -142,7 +157,8 @@ void RoomRegistry::publish(bool renew) {
     if (hset.size() > 2) b.push_back(std::move(hset));
     if (hdel.size() > 2) b.push_back(std::move(hdel));
     if (logged) b.push_back(std::move(xadd));
-    b.push_back({"HSET", lease, "address", o_.publicAddress, "load", std::to_string(load()), "seq",
+    publishedLoad_ = load();
+    b.push_back({"HSET", lease, "address", o_.publicAddress, "load", std::to_string(publishedLoad_), "seq",
                  std::to_string(seq_)});
     for (const std::string& k : {lease, rooms, log})
         b.push_back({"PEXPIRE", k, leaseMs()});
@@ -166,6 +182,11 @@ void RoomRegistry::publish(bool renew) {
             b.push_back(std::move(eval));
         }
     }
+    // Claims let go first: a room made again under its name claims it after.
+    for (const auto& [k, v] : released_)
+        b.push_back({"EVAL", kReleaseScript, "1", k, v});
+    const size_t releases = released_.size();
+    released_.clear();
     // Names not held yet (new rooms, rooms made while Redis was away, claims lost); a name another
     // server holds is tried again at each renewal.
     for (const auto& [name, l] : local_) {
@@ -177,14 +198,11 @@ void RoomRegistry::publish(bool renew) {
                      claimBody(c.creationId, c.userId), leaseMs(), std::to_string(c.order)});
     }
     claimsDue_ = false;
-    for (const auto& [k, v] : released_)
-        b.push_back({"EVAL", kReleaseScript, "1", k, v});
-    released_.clear();
 
     writing_ = true;
     lastPublish_ = now_;
     if (renew) lastRenew_ = now_;
-    bool sent = submit(std::move(b), [this, full, exec, renewed, claims](const RedisClient::Result& r) {
+    bool sent = submit(std::move(b), [this, full, exec, releases, renewed, claims](const RedisClient::Result& r) {
         writing_ = false;
         if (!r.ok || r.replies.size() <= exec || !r.replies[exec].isArray() || r.replies[exec].elements.empty()) {
             republish_ = true;
@@ -205,6 +223,7 @@ void RoomRegistry::publish(bool renew) {
                     claimsDue_ = true;
                 }
         }
+        at += releases;
         for (const RoomName& name : claims) {
             if (at >= r.replies.size()) break;
             const RedisReply& got = r.replies[at++];
@@ -224,6 +243,7 @@ void RoomRegistry::publish(bool renew) {
     if (!sent) {
         writing_ = false;
         republish_ = true;
+        publishedLoad_ = -1;
     }
 }
 
@@ -235,6 +255,8 @@ void RoomRegistry::roomChanged(const net::ServerRoom& room) {
     if (!fresh) return;
     it->second.claimKey = claimKeyOf(name);
     it->second.claim = encodeClaim(Claim{id_, room.order, room.creationId, room.creator});
+    // Made again by the same create: the claim a room gone before left to be let go is this one's.
+    std::erase_if(released_, [&](const auto& r) { return r.first == it->second.claimKey && r.second == it->second.claim; });
     lastOrder_ = std::max(lastOrder_, room.order);
     claimsDue_ = true;
 }
@@ -245,7 +267,8 @@ void RoomRegistry::roomRemoved(const net::ServerRoom& room) {
     dirty_.insert(name);
     auto it = local_.find(name);
     if (it == local_.end()) return;
-    if (it->second.claimed) released_.emplace_back(it->second.claimKey, it->second.claim);
+    // Let go whether or not the claim was confirmed: only a claim holding exactly this value goes.
+    released_.emplace_back(it->second.claimKey, it->second.claim);
     local_.erase(it);
 }
 

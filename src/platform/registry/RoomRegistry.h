@@ -73,6 +73,9 @@ public:
     const std::string& serverId() const { return id_; }
     bool reachable() const { return redis_.up(); }
     RegistryStats stats() const;
+    // The load of each live server that creates may be placed on, as this one knows it (its own
+    // included): connections and rooms.
+    std::map<std::string, long long> loads() const;
 
     // RoomCluster.
     const net::RoomInfo* remoteRoom(std::string_view gameVersion, uint8_t region,
@@ -176,6 +179,7 @@ private:
     std::vector<std::pair<std::string, std::string>> released_; // claims to let go: key, value
     bool writing_ = false, republish_ = true, claimsDue_ = false;
     uint64_t seq_ = 0;
+    long long publishedLoad_ = -1;
     double lastPublish_ = -1e9, lastRenew_ = -1e9;
 
     // The other servers.
