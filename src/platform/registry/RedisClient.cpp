@@ -135,18 +135,21 @@ struct RedisClient::Impl {
         }
         redisSetTimeout(c, toTimeval(options.replyTimeout));
         ctx = c;
-        if (address.db != 0) {
-            std::string db = std::to_string(address.db);
-            const char* argv[] = {"SELECT", db.c_str()};
-            const size_t lens[] = {6, db.size()};
-            auto* r = static_cast<redisReply*>(redisCommandArgv(ctx, 2, argv, lens));
-            bool ok = r && r->type != REDIS_REPLY_ERROR;
-            std::string error = r && r->type == REDIS_REPLY_ERROR ? std::string(r->str, r->len) : ctx->errstr;
-            if (r) freeReplyObject(r);
-            if (!ok) {
-                down("cannot select database " + db + ": " + error);
-                return false;
-            }
+        // A socket that connects is not yet a Redis that answers (a stalled one still accepts).
+        RedisCommand hello = address.db != 0 ? RedisCommand{"SELECT", std::to_string(address.db)} : RedisCommand{"PING"};
+        std::vector<const char*> argv;
+        std::vector<size_t> lens;
+        for (const std::string& a : hello) {
+            argv.push_back(a.data());
+            lens.push_back(a.size());
+        }
+        auto* r = static_cast<redisReply*>(redisCommandArgv(ctx, int(argv.size()), argv.data(), lens.data()));
+        bool ok = r && r->type != REDIS_REPLY_ERROR;
+        std::string error = r && r->type == REDIS_REPLY_ERROR ? std::string(r->str, r->len) : std::string(ctx->errstr);
+        if (r) freeReplyObject(r);
+        if (!ok) {
+            down(address.db != 0 ? "cannot select database " + hello[1] + ": " + error : error);
+            return false;
         }
         std::lock_guard lock(mutex);
         isUp = true;

@@ -45,6 +45,16 @@ inline uint16_t freeTcpPort() {
     return ntohs(a.sin_port);
 }
 
+// Polls `done` until it holds, for at most eight seconds.
+inline bool w8(const std::function<bool()>& done) {
+    double end = wallSeconds() + 8;
+    while (!done()) {
+        if (wallSeconds() > end) return false;
+        ::usleep(1000);
+    }
+    return true;
+}
+
 // A child process whose output is read as it comes.
 class ChildProcess {
 public:
@@ -125,6 +135,9 @@ public:
     RedisAddress address() const { return RedisAddress{"127.0.0.1", port_, 0}; }
     // Gone at once, as a crash would have it: what it held is lost.
     void kill() { process_.reset(); }
+    void signal(int sig) {
+        if (process_) process_->signal(sig);
+    }
     // A fresh Redis on the same port.
     bool start() {
         process_ = std::make_unique<ChildProcess>(std::vector<std::string>{

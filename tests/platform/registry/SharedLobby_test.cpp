@@ -367,5 +367,46 @@ TEST(SharedLobby, PlayerTextTravelsWholeAndNeverShapesTheKeySpace) {
     EXPECT_EQ(kinds, (std::set<std::string>{"claim", "log", "order", "rooms", "server", "servers"}));
 }
 
+TEST(SharedLobby, WhatRedisHoldsIsCheckedBeforeAnythingOfItIsListed) {
+    BRIX_NEED_REDIS();
+    Cluster w(1);
+    ASSERT_TRUE(w.ready);
+    UdpClient& watcher = w.add("Watcher", *w.nodes[0]);
+    ASSERT_TRUE(w.online(watcher));
+    RedisProbe redis(w.redis->address());
+    auto entry = [](const std::string& name, int32_t players) {
+        RoomInfo info;
+        info.name = name;
+        info.order = 5;
+        info.playerCount = players;
+        return encodeRoomEntry(info);
+    };
+    auto key = [](const std::string& name) { return encodeRoomName(RoomName{"V2.0", 0, name}); };
+    // Two servers that look alive: one reachable at an address, one not.
+    const std::string good(32, 'e'), unreachable(32, 'd');
+    for (auto [id, address] : {std::pair{good, "127.0.0.1:9"}, std::pair{unreachable, "no where:9"}}) {
+        ASSERT_TRUE(redis.ask({"HSET", "brixmoor:server:" + id, "address", address, "load", "0", "seq", "0"}));
+        ASSERT_TRUE(redis.ask({"PEXPIRE", "brixmoor:server:" + id, "20000"}));
+        ASSERT_TRUE(redis.ask({"SADD", "brixmoor:servers", id, "../not-an-id"}));
+    }
+    ASSERT_TRUE(redis.ask({"HSET", "brixmoor:rooms:" + unreachable, key("Hidden"), entry("Hidden", 1)}));
+    std::string broken = entry("Broken", 1);
+    broken.resize(broken.size() - 1);
+    ASSERT_TRUE(redis.ask({"HSET", "brixmoor:rooms:" + good,                       //
+                           key("Fine"), entry("Fine", 1),                          // listed
+                           key("Broken"), broken,                                  // cut short
+                           key("Liar"), entry("Other", 1),                         // names another room
+                           key("Negative"), entry("Negative", -3),                 // impossible count
+                           "\x01\x02garbage", entry("Garbage", 1),                 // not a room's name
+                           encodeRoomName(RoomName{"V2.0", 4, "Nowhere"}), entry("Nowhere", 1)})); // no region 4
+    // All of it comes in one read of the server's rooms: what is listed then is all there is.
+    ASSERT_TRUE(w.until([&] { return Cluster::listed(watcher) == Names{"Fine"}; }));
+    EXPECT_EQ(w.nodes[0]->registry->stats().servers, 1u);
+    EXPECT_TRUE(w.nodes[0]->server.server().checkInvariants().empty());
+    // Its lease gone, the server's rooms go.
+    ASSERT_TRUE(redis.ask({"DEL", "brixmoor:server:" + good}));
+    EXPECT_TRUE(w.until([&] { return watcher->roomList().empty(); }));
+}
+
 } // namespace
 } // namespace brix::registry::test
