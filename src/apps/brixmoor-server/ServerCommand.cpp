@@ -105,7 +105,10 @@ int runServer(const std::vector<std::string>& args, std::ostream& out, std::ostr
             line("traffic: " + std::to_string(server.peerCount()) + " connections, " +
                  std::to_string(server.server().roomCount()) + " rooms, " + std::to_string(s.messagesIn) +
                  " messages in, " + std::to_string(s.messagesOut) + " out, " +
-                 std::to_string(server.stats().droppedConnects) + " connects without a cookie dropped");
+                 std::to_string(server.stats().droppedConnects) + " connects without a cookie dropped" +
+                 (shared ? ", " + std::to_string(shared->stats().servers) + " other servers with " +
+                               std::to_string(shared->stats().remoteRooms) + " rooms"
+                         : std::string()));
         }
     }
     // Its rooms leave the other servers' lists before its clients are told.

@@ -63,7 +63,9 @@ struct RoomServerLimits {
     double bytesPerSecond = 128 * 1024;
     double byteBurst = 1024 * 1024;    // a room creation may carry a 64 KiB table
     int roomsPerMinute = 10;           // create requests, granted or not
-    double lobbyRequestsPerSecond = 2; // joining or leaving the lobby; each join is sent the whole list
+    // Joining or leaving the lobby (each join is sent the whole list), or a join that a cluster sends
+    // to another server (each makes a ticket).
+    double lobbyRequestsPerSecond = 2;
     double lobbyRequestBurst = 6;
     // Room-list changes reach the lobbies at most this often; a room that stops being listed
     // (gone, hidden, closed or full) leaves the lists at once.

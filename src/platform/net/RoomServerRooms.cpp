@@ -154,6 +154,8 @@ void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
     // Another server's room: the client is sent there. One that came here with a ticket is not
     // sent on again.
     if (cluster_ && !ticket && cluster_->remoteRoom(c.gameVersion, c.region, m.name)) {
+        // Each costs a ticket in the cluster's store: held to the lobby's pace.
+        if (!withinLobbyRate(c, ClientKind::JoinRoom)) return;
         cluster_->routeJoin(newRequest(c, m.name), c.userId, c.gameVersion, c.region, m.name);
         return;
     }

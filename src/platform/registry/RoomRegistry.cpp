@@ -275,7 +275,10 @@ void RoomRegistry::roomRemoved(const net::ServerRoom& room) {
 bool RoomRegistry::withdraw(double seconds) {
     if (!started_ || withdrawn_) return true;
     withdrawn_ = true;
-    if (!redis_.up()) return false;
+    if (!redis_.up()) {
+        say("registry unreachable: the rooms here leave the other servers' lists when the lease ends");
+        return false;
+    }
     std::vector<RedisCommand> b{{"MULTI"},
                                 {"DEL", key("rooms:") + id_, key("log:") + id_, serverKey(id_)},
                                 {"SREM", key("servers"), id_},
