@@ -317,7 +317,13 @@ TEST(SharedLobby, WithRedisGoneServersPlayOnAloneAndTheListsComeBackWhole) {
     EXPECT_EQ(w.holder("Delta"), &a);
 
     ASSERT_TRUE(w.redis->start());
-    EXPECT_TRUE(w.until([&] { return Cluster::listed(watcher) == Names{"Alpha", "Bravo", "Charlie", "Delta"}; }));
+    // Whole, though maybe not in creation order: a room made alone is placed after the rooms its
+    // server knew of.
+    EXPECT_TRUE(w.until([&] {
+        Names now = Cluster::listed(watcher);
+        std::sort(now.begin(), now.end());
+        return now == Names{"Alpha", "Bravo", "Charlie", "Delta"};
+    })) << ::testing::PrintToString(Cluster::listed(watcher));
     for (auto& n : w.nodes)
         EXPECT_TRUE(n->logged("reachable again")) << n->registry->serverId();
     // And the names are held again: a create of one of them is refused everywhere.
