@@ -75,7 +75,12 @@ void RoomRegistry::service(double now) {
     if (!withdrawn_) {
         watchLink();
         expireLeases();
-        if (redis_.up()) {
+        if (!redis_.up()) {
+            // Everything goes again when Redis is back, and claims not renewed run out by
+            // themselves: nothing piles up meanwhile.
+            dirty_.clear();
+            released_.clear();
+        } else {
             bool renew = now_ >= lastRenew_ + o_.renewSeconds;
             bool changes = republish_ || claimsDue_ || !dirty_.empty() || !released_.empty();
             bool loadOnly = !changes && load() != publishedLoad_ && now_ >= lastPublish_ + kLoadSeconds;
@@ -253,10 +258,11 @@ void RoomRegistry::roomChanged(const net::ServerRoom& room) {
     dirty_.insert(name);
     auto [it, fresh] = local_.try_emplace(name);
     if (!fresh) return;
-    it->second.claimKey = claimKeyOf(name);
-    it->second.claim = encodeClaim(Claim{id_, room.order, room.creationId, room.creator});
+    Local& l = it->second;
+    l.claimKey = claimKeyOf(name);
+    l.claim = encodeClaim(Claim{id_, room.order, room.creationId, room.creator});
     // Made again by the same create: the claim a room gone before left to be let go is this one's.
-    std::erase_if(released_, [&](const auto& r) { return r.first == it->second.claimKey && r.second == it->second.claim; });
+    std::erase_if(released_, [&](const auto& r) { return r.first == l.claimKey && r.second == l.claim; });
     lastOrder_ = std::max(lastOrder_, room.order);
     claimsDue_ = true;
 }
