@@ -110,10 +110,10 @@ void RoomRegistry::claimed(uint64_t request, const RedisClient::Result& r, const
     }
     net::ClusterTicket grant = wanted;
     grant.order = c.order;
-    issueTicket(request, c.owner, grant, true);
+    makeTicket(request, c.owner, grant, true);
 }
 
-void RoomRegistry::issueTicket(uint64_t request, const std::string& server, const net::ClusterTicket& grant,
+void RoomRegistry::makeTicket(uint64_t request, const std::string& server, const net::ClusterTicket& grant,
                                bool create) {
     auto fail = [this, request, create](std::string reason) {
         if (create) return answerPlaced(request, failedPlacement(std::move(reason)));
@@ -151,7 +151,7 @@ void RoomRegistry::routeJoin(uint64_t request, const std::string& userId, const 
     if (!redis_.up())
         return answerRouted(request, net::ClusterRoute{false, {}, {}, net::ErrorCode::Unavailable,
                                                        "the server of room '" + name + "' cannot be reached now"});
-    issueTicket(request, room->server, net::ClusterTicket{userId, gameVersion, region, name, false, {}, 0},
+    makeTicket(request, room->server, net::ClusterTicket{userId, gameVersion, region, name, false, {}, 0},
                 false);
 }
 

@@ -153,7 +153,7 @@ private:
     // Requests (RegistryRequests.cpp).
     std::string leastLoaded() const;
     void claimed(uint64_t request, const RedisClient::Result& r, const net::ClusterTicket& wanted);
-    void issueTicket(uint64_t request, const std::string& server, const net::ClusterTicket& grant, bool create);
+    void makeTicket(uint64_t request, const std::string& server, const net::ClusterTicket& grant, bool create);
     void answerPlaced(uint64_t request, net::ClusterPlacement p);
     void answerRouted(uint64_t request, net::ClusterRoute r);
     void deliverAnswers();
