@@ -1,5 +1,7 @@
 #include "RegistryHarness.h"
 
+#include <algorithm>
+
 namespace brix::registry::test {
 namespace {
 
