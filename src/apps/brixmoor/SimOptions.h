@@ -39,6 +39,9 @@ struct SimOptions {
     // team; the room options it is given are set in client 1's create-room panel when the person
     // opens it, and the person may change them before pressing "continue".
     bool person = false;
+    // The caller runs the frames on a clock of its own (a window): on a real server the runner
+    // then never waits for the clock itself.
+    bool callerPaces = false;
 
     std::string joinPasswordOrRoomPassword() const { return joinPassword ? *joinPassword : password; }
     // A join refused for its password is what these flags ask for.

@@ -205,7 +205,8 @@ void SceneDraw::visit(GameObject& o, const Mat4& parent, int body, bool own, Sce
         const TypeRole& r = roleOf(c->type());
         if (r.role == Role::Renderer) {
             const auto& rd = static_cast<const Renderer&>(*c);
-            Color col = Color::white();
+            // A body's part that names no material of its own is in the body's colour.
+            Color col = body >= 0 ? look_.bodies[static_cast<size_t>(body)].color : Color::white();
             if (!rd.materials.empty()) {
                 col = rd.materials.front().color;
                 if (rd.materials.front().mainTexture)

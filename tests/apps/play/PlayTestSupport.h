@@ -66,6 +66,19 @@ protected:
         }
         return done();
     }
+    // Paced frames, as the person's loop runs them, until `done` holds; false when it did not
+    // within `seconds` of the wall clock (a real server answers on the clock). `alongside` runs
+    // after every frame (another program of the test, its own steps).
+    bool playUntil(const std::function<bool()>& done, double seconds,
+                   const std::function<void()>& alongside = {}) {
+        const double until = window::Window::seconds() + seconds;
+        while (window::Window::seconds() < until) {
+            if (done()) return true;
+            session->paceFrame();
+            if (alongside) alongside();
+        }
+        return done();
+    }
 
     // The person's events.
     void push(SDL_Event e) { SDL_PushEvent(&e); }
