@@ -93,10 +93,11 @@ void SimRunner::addFrontEndSteps() {
              },
              std::max(2.0, forPerson)});
 
-    addStep({"choosing the room options",
-             [this, personJoined] { return joinExisting_ || personJoined() ? Outcome::Done : chooseOptions(); },
-             {},
-             1.0});
+    addStep(
+        {"choosing the room options",
+         [this, personJoined] { return joinExisting_ || personJoined() ? Outcome::Done : chooseOptions(); },
+         {},
+         1.0});
 
     addStep({"creating the room",
              [this] {

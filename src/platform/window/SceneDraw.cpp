@@ -96,7 +96,8 @@ void SceneDraw::build(Engine& engine, SceneFrame& out) {
         viewCamera_ = &cam->gameObject();
         if (viewCamera_->parent()) {
             const GameObject* root = viewCamera_;
-            while (root->parent()) root = root->parent();
+            while (root->parent())
+                root = root->parent();
             viewBody_ = root;
         }
         view_.valid = true;
@@ -213,7 +214,8 @@ void SceneDraw::visit(GameObject& o, const Mat4& parent, int body, bool own, Sce
                     col = times(col, rd.materials.front().mainTexture->color);
             }
             // A material faded out to nothing (a spawn-protection volume at rest) is not drawn.
-            if (col.a > 1.0f / 512.0f) addBox(world * Mat4::trs(rd.center, Quat::identity(), rd.size), col, 0, out);
+            if (col.a > 1.0f / 512.0f)
+                addBox(world * Mat4::trs(rd.center, Quat::identity(), rd.size), col, 0, out);
             shown = true;
         } else if (r.role == Role::Collider || r.role == Role::Controller) {
             hasCollider = true;

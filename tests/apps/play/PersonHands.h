@@ -7,6 +7,8 @@
 // that can be hurt. They only read the game; everything they do goes through SDL events.
 #pragma once
 
+#include "SdlEvents.h"
+
 #include "game/PilotAim.h"
 #include "match/RoomMultiplayerMenu.h"
 #include "platform/core/Engine.h"
@@ -16,8 +18,6 @@
 #include "platform/render/Camera.h"
 #include "player/FPSMouseLook.h"
 #include "player/PlayerNetworkController.h"
-
-#include <SDL.h>
 
 #include <cmath>
 #include <functional>
@@ -55,7 +55,8 @@ public:
         GameObject* target = target_();
         const Vec3 chest = target ? target->transform().position() + Vec3{0, 1.3f, 0} : Vec3{};
         const bool inSight = target && clearLine(from, chest, *target);
-        const PlayerNetworkController* pnc = target ? target->getComponent<PlayerNetworkController>() : nullptr;
+        const PlayerNetworkController* pnc =
+            target ? target->getComponent<PlayerNetworkController>() : nullptr;
         const bool open = pnc && !pnc->IsSpawnProtected;
 
         PilotAim::Target aimAt{1, chest};
@@ -118,34 +119,18 @@ private:
         if (px == 0 && py == 0) return;
         restX_ -= static_cast<float>(px);
         restY_ -= static_cast<float>(py);
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = static_cast<int>(centre_.x);
-        e.motion.y = static_cast<int>(centre_.y);
-        e.motion.xrel = px;
-        e.motion.yrel = py;
-        SDL_PushEvent(&e);
+        sdl::push(sdl::motion(centre_, px, py));
     }
 
     static void hold(SDL_Scancode s, bool down, bool& held) {
         if (down == held) return;
         held = down;
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = s;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        SDL_PushEvent(&e);
+        sdl::push(sdl::key(s, down));
     }
 
     void button(bool down) {
         firing_ = down;
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = SDL_BUTTON_LEFT;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = static_cast<int>(centre_.x);
-        e.button.y = static_cast<int>(centre_.y);
-        SDL_PushEvent(&e);
+        sdl::push(sdl::button(centre_, down));
     }
 
     Engine& me_;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "PlaySession.h"
+#include "SdlEvents.h"
 
 #include "platform/window/Png.h"
 #include "platform/window/VirtualDisplay.h"
@@ -81,41 +82,16 @@ protected:
     }
 
     // The person's events.
-    void push(SDL_Event e) { SDL_PushEvent(&e); }
-    void moveTo(Vec2 p) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = static_cast<int>(p.x);
-        e.motion.y = static_cast<int>(p.y);
-        push(e);
-    }
-    void mouse(Vec2 p, bool down, uint8_t button = SDL_BUTTON_LEFT) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = button;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = static_cast<int>(p.x);
-        e.button.y = static_cast<int>(p.y);
-        push(e);
-    }
+    void push(SDL_Event e) { sdl::push(e); }
+    void moveTo(Vec2 p) { push(sdl::motion(p)); }
+    void mouse(Vec2 p, bool down, uint8_t button = SDL_BUTTON_LEFT) { push(sdl::button(p, down, button)); }
     void click(Vec2 p) {
         moveTo(p);
         mouse(p, true);
         mouse(p, false);
     }
-    void key(SDL_Scancode s, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = s;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        push(e);
-    }
-    void type(const char* utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
-        push(e);
-    }
+    void key(SDL_Scancode s, bool down) { push(sdl::key(s, down)); }
+    void type(const char* utf8) { push(sdl::text(utf8)); }
 
     // Fails the test (with the pictures written out) unless `got` matches the stored picture.
     void expectLooksLike(const window::Picture& got, const std::string& name);

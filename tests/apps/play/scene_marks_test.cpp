@@ -11,7 +11,9 @@
 namespace brix::test {
 namespace {
 
-Vec3 centreOf(const window::BoxInstance& b) { return {b.model.at(0, 3), b.model.at(1, 3), b.model.at(2, 3)}; }
+Vec3 centreOf(const window::BoxInstance& b) {
+    return {b.model.at(0, 3), b.model.at(1, 3), b.model.at(2, 3)};
+}
 
 // Boxes of `colour` whose centres lie within `radius` of `at` (horizontally: a body's limbs
 // stand above its feet, a corpse lies around its root).

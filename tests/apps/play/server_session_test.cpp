@@ -1,7 +1,7 @@
 // The window on a real room server (`brixmoor-server` as its own process on a free port of
-// 127.0.0.1): another player (a headless runner of one client) has made a room there; the person finds it in the server list, joins it by a click, sees the other
-// player's body, picks a team and is seen in turn. Frames follow the clock here, as the person's
-// loop runs them.
+// 127.0.0.1): another player (a headless runner of one client) has made a room there; the person finds it in
+// the server list, joins it by a click, sees the other player's body, picks a team and is seen in turn.
+// Frames follow the clock here, as the person's loop runs them.
 #include "PlayLook.h"
 #include "PlayTestSupport.h"
 #include "SimRunner.h"

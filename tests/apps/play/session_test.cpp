@@ -89,12 +89,14 @@ struct ShotsSeen {
         if (!body) return;
         for (const WeaponScript* w : body->getComponentsInChildren<WeaponScript>()) {
             const GameObject* light = w->machineGun.muzzleFlash.get();
-            const Renderer* r = light && light->activeInHierarchy() ? light->getComponent<Renderer>() : nullptr;
+            const Renderer* r =
+                light && light->activeInHierarchy() ? light->getComponent<Renderer>() : nullptr;
             if (!r || r->materials.empty()) continue;
             const Vec3 at = light->transform().position();
             for (const window::BoxInstance& b : f.boxes)
-                flash = flash || (b.color == r->materials.front().color &&
-                                  Vec3::distance({b.model.at(0, 3), b.model.at(1, 3), b.model.at(2, 3)}, at) < 0.05f);
+                flash = flash ||
+                        (b.color == r->materials.front().color &&
+                         Vec3::distance({b.model.at(0, 3), b.model.at(1, 3), b.model.at(2, 3)}, at) < 0.05f);
         }
     }
 };
@@ -245,7 +247,8 @@ TEST_F(PlayTest, APersonTypesANameCreatesARoomPicksATeamWalksAndKillsThePilot) {
 
     // Where the pilot fell, the person sees its ragdoll: a box per part in the fallen colour.
     hands.letGo();
-    EXPECT_TRUE(runUntil([&] { return ragdollBoxes(session->scene()) >= 5; }, 20)) << ragdollBoxes(session->scene());
+    EXPECT_TRUE(runUntil([&] { return ragdollBoxes(session->scene()) >= 5; }, 20))
+        << ragdollBoxes(session->scene());
     for (const std::string& part : {myName, std::string("killed"), pilotName})
         EXPECT_TRUE(Gui::of(me).findText(part, GuiKind::Label)) << part;
 }
@@ -344,6 +347,8 @@ TEST(PlayFlags, BadFlagsAreRefusedBeforeAWindowOpens) {
         {{"--pilots", "99"}, 2, "--pilots must be between 0 and 15"},
         {{"--pilots", "9", "--mode", "Wave Survival"}, 2, "--pilots 9"},
         {{"--mode", "CTF"}, 2, "--mode must be one of"},
+        {{"--map", "../Main"}, 2, "--map expects a map name"},
+        {{"--bots", "two"}, 2, "--bots expects a whole number"},
         {{"--bots", "3", "--mode", "TDM"}, 2, "--bots: the menu offers"},
         {{"--server", "localhost"}, 2, "--server expects HOST:PORT"},
         {{"--server", "localhost:0"}, 2, "--server expects HOST:PORT"},
@@ -358,6 +363,30 @@ TEST(PlayFlags, BadFlagsAreRefusedBeforeAWindowOpens) {
     std::ostringstream out, err;
     EXPECT_EQ(app::runPlay({"--help"}, out, err), 0);
     EXPECT_NE(out.str().find("--autopilot"), std::string::npos);
+}
+
+// The match's flags reach the runner's options as the sim command reads them, the person and
+// the pilots being its clients; on a server there are no pilots unless asked for.
+TEST(PlayFlags, TheMatchFlagsSetTheRunnersOptions) {
+    std::string error;
+    std::optional<app::PlayOptions> o = app::parsePlayOptions(
+        {"--mode", "Wave_Survival", "--map", "Docks", "--bots", "6", "--seed", "9", "--pilots", "2"}, error);
+    ASSERT_TRUE(o) << error;
+    EXPECT_EQ(o->sim.mode, "Wave Survival");
+    EXPECT_EQ(o->sim.map, "Docks");
+    EXPECT_EQ(o->sim.bots, 6);
+    EXPECT_EQ(o->sim.seed, 9u);
+    EXPECT_EQ(o->sim.clients, 3);
+    EXPECT_TRUE(o->sim.person);
+    EXPECT_FALSE(o->sim.server);
+
+    for (const auto& [args, clients] : std::vector<std::pair<std::vector<std::string>, int>>{
+             {{"--server", "127.0.0.1:7777"}, 1}, {{"--server", "127.0.0.1:7777", "--pilots", "1"}, 2}}) {
+        o = app::parsePlayOptions(args, error);
+        ASSERT_TRUE(o) << error;
+        EXPECT_EQ(o->sim.server, "127.0.0.1:7777");
+        EXPECT_EQ(o->sim.clients, clients);
+    }
 }
 
 } // namespace
