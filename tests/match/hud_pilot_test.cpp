@@ -15,12 +15,9 @@ using Names = std::vector<std::string>;
 struct HudPilotTest : ::testing::Test {
     MatchWorld w{3};
     void enter(const char* mode) {
-        ASSERT_TRUE(w.connectAll());
         RoomSpec setup;
         setup.mode = mode;
-        ASSERT_TRUE(w.create(0, setup));
-        ASSERT_TRUE(w.join(1, "Arena"));
-        ASSERT_TRUE(w.join(2, "Arena"));
+        ASSERT_TRUE(w.enterAll(setup));
         w.h().step(2);
     }
     Names rowNames(const HudPilot::List& l) {

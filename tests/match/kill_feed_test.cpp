@@ -33,11 +33,9 @@ using Lines = std::vector<std::string>;
 struct KillFeed : ::testing::Test {
     MatchWorld w{2};
     void enter(const char* mode) {
-        ASSERT_TRUE(w.connectAll());
         RoomSpec setup;
         setup.mode = mode;
-        ASSERT_TRUE(w.create(0, setup));
-        ASSERT_TRUE(w.join(1, "Arena"));
+        ASSERT_TRUE(w.enterAll(setup));
         ASSERT_TRUE(w.pressJoin(0, TeamTitles::Team1));
         ASSERT_TRUE(w.pressJoin(1, TeamTitles::Team2));
         w.h().stepSeconds(3.5);

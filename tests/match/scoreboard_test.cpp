@@ -29,12 +29,9 @@ using Names = std::vector<std::string>;
 struct Scoreboard : ::testing::Test {
     MatchWorld w{3};
     void enter(const char* mode) {
-        ASSERT_TRUE(w.connectAll());
         RoomSpec setup;
         setup.mode = mode;
-        ASSERT_TRUE(w.create(0, setup));
-        ASSERT_TRUE(w.join(1, "Arena"));
-        ASSERT_TRUE(w.join(2, "Arena"));
+        ASSERT_TRUE(w.enterAll(setup));
     }
     GameObject* list(int i, TeamTitles t) { return w.hud(i)->listOf(t); }
 };

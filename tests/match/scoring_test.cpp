@@ -19,13 +19,10 @@ int stored(MatchWorld& w, int i, const char* key) {
 struct TeamRound : ::testing::Test {
     MatchWorld w{3};
     void enter(const char* mode, TeamTitles other) {
-        ASSERT_TRUE(w.connectAll());
         RoomSpec setup;
         setup.mode = mode;
         setup.roundKills = 3;
-        ASSERT_TRUE(w.create(0, setup));
-        ASSERT_TRUE(w.join(1, "Arena"));
-        ASSERT_TRUE(w.join(2, "Arena"));
+        ASSERT_TRUE(w.enterAll(setup));
         ASSERT_TRUE(w.pressJoin(0, TeamTitles::Team1));
         ASSERT_TRUE(w.pressJoin(1, other));
         w.h().stepSeconds(0.4); // past the guard of the first 0.3 s everywhere

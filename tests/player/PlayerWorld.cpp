@@ -8,13 +8,10 @@ namespace brix::test {
 
 bool PlayerWorld::start(const std::string& mode, const std::vector<lobby::TeamTitles>& teams,
                         bool pastProtection, const std::string& map) {
-    if (!w.connectAll()) return false;
     RoomSpec setup;
     setup.mode = mode;
     setup.map = map;
-    if (!w.create(0, setup)) return false;
-    for (int i = 1; i < h().size(); ++i)
-        if (!w.join(i, "Arena")) return false;
+    if (!w.enterAll(setup)) return false;
     for (int i = 0; i < h().size() && i < int(teams.size()); ++i) {
         if (!w.pressJoin(i, teams[size_t(i)])) return false;
         h().step(4);

@@ -111,6 +111,13 @@ bool MatchWorld::join(int i, const std::string& roomName) {
     return waitInMatch(i);
 }
 
+bool MatchWorld::enterAll(const RoomSpec& setup) {
+    if (!connectAll() || !create(0, setup)) return false;
+    for (int i = 1; i < h_->size(); ++i)
+        if (!join(i, setup.name)) return false;
+    return true;
+}
+
 bool MatchWorld::createOffline(int i, int kills, const std::string& mapUID, const std::string& nextMapUID) {
     using namespace lobby;
     if (!room(i).setOfflineMode(true)) return false;

@@ -60,6 +60,8 @@ public:
     bool create(int i, const RoomSpec& setup);
     // Client i joins the named room; the map loads once it is joined.
     bool join(int i, const std::string& roomName);
+    // Everyone connects, client 0 creates the room and the others join it, in order.
+    bool enterAll(const RoomSpec& setup);
     // Client i (offline) starts a single-player mission in "Royale".
     bool createOffline(int i, int kills, const std::string& mapUID, const std::string& nextMapUID);
     // Steps until client i's match manager has started (false after maxFrames).

@@ -42,13 +42,10 @@ std::vector<Bullet*> bulletsOn(Engine& e) {
 struct Room : ::testing::Test {
     MatchWorld w{3};
     void enter(const char* mode, const std::string& weapons = {}) {
-        ASSERT_TRUE(w.connectAll());
         RoomSpec setup;
         setup.mode = mode;
         setup.weapons = weapons;
-        ASSERT_TRUE(w.create(0, setup));
-        ASSERT_TRUE(w.join(1, "Arena"));
-        ASSERT_TRUE(w.join(2, "Arena"));
+        ASSERT_TRUE(w.enterAll(setup));
     }
     void spawnAll() {
         ASSERT_TRUE(w.pressJoin(0, TeamTitles::Team1));

@@ -159,7 +159,7 @@ template <class IO> void fields(IO& io, const Hello& cm) {
     io.str(m.gameVersion, kMaxGameVersionBytes);
     io.u8(m.region);
     io.str(m.sessionToken, kMaxSessionTokenBytes);
-    io.str(m.ticket, kMaxTicketBytes);
+    io.str(m.admission, kMaxAdmissionBytes);
 }
 template <class IO> void fields(IO&, const Goodbye&) {}
 template <class IO> void fields(IO& io, const Ping& cm) {
@@ -396,7 +396,7 @@ template <class IO> void fields(IO& io, const StateRelay& m) {
 template <class IO> void fields(IO& io, const Redirect& cm) {
     auto& m = const_cast<Redirect&>(cm);
     io.str(m.address, kMaxAddressBytes);
-    io.str(m.ticket, kMaxTicketBytes);
+    io.str(m.admission, kMaxAdmissionBytes);
 }
 
 template <class V, class T, size_t I = 0> constexpr size_t indexOf() {

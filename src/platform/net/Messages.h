@@ -68,9 +68,9 @@ struct Hello {
     // The token an earlier Welcome gave: the session's identity (its user id, and with it any slot
     // kept for a rejoin) goes on. Empty or unknown: a new identity.
     std::string sessionToken;
-    // The ticket of a Redirect: another server of the cluster sent this client here, and the
+    // The admission of a Redirect: another server of the cluster sent this client here, and the
     // identity it gave goes on on this server. The server checks it before it answers.
-    std::string ticket{};
+    std::string admission{};
 };
 struct Goodbye {};
 struct Ping {
@@ -293,10 +293,10 @@ struct StateRelay {
 };
 
 // The room asked for (to create or to join) is on another server of the cluster: the client
-// connects there, says Hello with the ticket, and sends its request again.
+// connects there, says Hello with the admission, and sends its request again.
 struct Redirect {
-    std::string address; // "host:port"
-    std::string ticket;  // single use, short-lived, for this user and this room
+    std::string address;   // "host:port"
+    std::string admission; // single use, short-lived, for this user and this room
 };
 
 using ServerMessage =

@@ -17,7 +17,7 @@
 // returns its view ids; a call to All or AllBuffered runs on the sender at once.
 //
 // Clusters: a create or join that the server answers with a Redirect is followed without a word to
-// the game: the link moves to the named server, says Hello with the ticket (the identity goes on
+// the game: the link moves to the named server, says Hello with the admission (the identity goes on
 // there) and sends the request again, creates with the same creation id. The game sees the joined
 // room or the failure, as from one server; a client that was in the lobby is back in the new
 // server's lobby after a failure.

@@ -229,7 +229,8 @@ void RoomClient::followRedirect(const Redirect& m) {
     wasInLobby_ = false;
     connectionId_ = 0;
     helloSentAt_ = now_;
-    sendMessage(Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region_), std::string(), m.ticket});
+    sendMessage(
+        Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region_), std::string(), m.admission});
 }
 
 void RoomClient::redirected(const Welcome& m, double receivedAt) {

@@ -29,8 +29,8 @@
 //   max-players flags; a member may write only its own player table.
 // - In a cluster (setCluster), the lobby lists the rooms of every live server; a create goes where
 //   the cluster places it, and a create or join for a room of another server is answered with a
-//   Redirect there. A Hello with a ticket takes the identity the ticket carries, and the
-//   connection's first room request must be the one the ticket is for. A connection has at most
+//   Redirect there. A Hello with an admission takes the identity the admission carries, and the
+//   connection's first room request must be the one the admission is for. A connection has at most
 //   one request waiting on the cluster; meanwhile its other room requests are refused.
 #pragma once
 
@@ -61,10 +61,10 @@ struct RoomServerLimits {
     double messagesPerSecond = 300; // sustained; a client streams and pings far below this
     double messageBurst = 900;
     double bytesPerSecond = 128 * 1024;
-    double byteBurst = 1024 * 1024;    // a room creation may carry a 64 KiB table
-    int roomsPerMinute = 10;           // create requests, granted or not
+    double byteBurst = 1024 * 1024; // a room creation may carry a 64 KiB table
+    int roomsPerMinute = 10;        // create requests, granted or not
     // Joining or leaving the lobby (each join is sent the whole list), or a join that a cluster sends
-    // to another server (each makes a ticket).
+    // to another server (each makes an admission).
     double lobbyRequestsPerSecond = 2;
     double lobbyRequestBurst = 6;
     // Room-list changes reach the lobbies at most this often; a room that stops being listed
@@ -112,7 +112,7 @@ public:
     // The cluster's answers (see RoomCluster); one for a connection that has gone is dropped.
     void placed(uint64_t request, const ClusterPlacement& placement);
     void routed(uint64_t request, const ClusterRoute& route);
-    void ticketRedeemed(uint64_t request, const std::optional<ClusterTicket>& ticket);
+    void admissionRedeemed(uint64_t request, const std::optional<ClusterAdmission>& admission);
     // A room of another server came, changed or went: its partition's lobbies are told as for a
     // room of this server (at once when it leaves the list).
     void remoteRoomChanged(std::string_view gameVersion, uint8_t region, const std::string& name);
@@ -155,7 +155,7 @@ private:
         uint64_t pending = 0;        // the request the cluster has yet to answer, 0 when none
         std::string pendingRoom;     // the room it is about
         std::optional<CreateRoom> pendingCreate;
-        std::optional<ClusterTicket> ticket; // what the ticket of its Hello allows, until used
+        std::optional<ClusterAdmission> admission; // what the admission of its Hello allows, until used
     };
     // What a session token stands for.
     struct Session {
@@ -175,7 +175,7 @@ private:
     // Dispatch per message kind.
     void onHello(Conn& c, const Hello& m);
     // Gives the connection its identity and welcomes it: the session of `token` goes on, else the
-    // session of user `userId` here (a ticket's), else a new one (for `userId` when given).
+    // session of user `userId` here (an admission's), else a new one (for `userId` when given).
     void greet(Conn& c, std::string token, const std::string& userId);
     void onGoodbye(Conn& c);
     void onJoinLobby(Conn& c);
@@ -204,9 +204,10 @@ private:
     // Cluster requests.
     uint64_t newRequest(Conn& c, const std::string& room);
     Conn* answered(uint64_t request);
-    void redirect(Conn& c, const std::string& address, const std::string& ticket, const std::string& what);
+    void redirect(Conn& c, const std::string& address, const std::string& admission, const std::string& what);
     // The list entry of `name` (a room here first, else another server's) when it is listed.
-    bool listedEntry(const PartitionKey& key, const Partition& p, const std::string& name, RoomInfo& out) const;
+    bool listedEntry(const PartitionKey& key, const Partition& p, const std::string& name,
+                     RoomInfo& out) const;
     ServerRoom* roomOf(const Conn& c);
     Partition& partitionOf(const Conn& c) { return partitions_[PartitionKey(c.gameVersion, c.region)]; }
     void leaveLobby(Conn& c);

@@ -1,5 +1,5 @@
 // The hello and the identity it gives, and what the server does as one of a cluster: the answers of
-// the cluster to its placements, routes and tickets, and the rooms of the other servers in its lists.
+// the cluster to its placements, routes and admissions, and the rooms of the other servers in its lists.
 #include "platform/net/NetLimits.h"
 #include "platform/net/RoomServer.h"
 #include "platform/net/SecureRandom.h"
@@ -27,13 +27,13 @@ void RoomServer::onHello(Conn& c, const Hello& m) {
     }
     c.gameVersion = m.gameVersion;
     c.region = m.region;
-    if (!m.ticket.empty()) {
+    if (!m.admission.empty()) {
         if (!cluster_) {
-            refuse(c, ClientKind::Hello, ErrorCode::NotAuthorized, "this server takes no tickets");
+            refuse(c, ClientKind::Hello, ErrorCode::NotAuthorized, "this server takes no admissions");
             out_.close(c.id);
             return;
         }
-        cluster_->redeemTicket(newRequest(c, {}), m.ticket);
+        cluster_->redeemAdmission(newRequest(c, {}), m.admission);
         return;
     }
     bool known = m.sessionToken.size() == kMaxSessionTokenBytes && sessions_.count(m.sessionToken);
@@ -85,25 +85,26 @@ uint64_t RoomServer::newRequest(Conn& c, const std::string& room) {
 
 RoomServer::Conn* RoomServer::answered(uint64_t request) {
     auto it = conns_.find(ConnectionId(request >> 32));
-    if (it == conns_.end() || it->second.kicked || it->second.pending != request || request == 0) return nullptr;
+    if (it == conns_.end() || it->second.kicked || it->second.pending != request || request == 0)
+        return nullptr;
     it->second.pending = 0;
     return &it->second;
 }
 
-void RoomServer::ticketRedeemed(uint64_t request, const std::optional<ClusterTicket>& ticket) {
+void RoomServer::admissionRedeemed(uint64_t request, const std::optional<ClusterAdmission>& admission) {
     Conn* c = answered(request);
     if (!c) return;
-    if (!ticket || ticket->gameVersion != c->gameVersion || ticket->region != c->region ||
-        ticket->userId.empty() || ticket->userId.size() > kMaxUserIdBytes) {
+    if (!admission || admission->gameVersion != c->gameVersion || admission->region != c->region ||
+        admission->userId.empty() || admission->userId.size() > kMaxUserIdBytes) {
         refuse(*c, ClientKind::Hello, ErrorCode::NotAuthorized,
-               "the ticket is unknown, spent, expired or for another server");
+               "the admission is unknown, spent, expired or for another server");
         out_.close(c->id);
         return;
     }
-    c->ticket = *ticket;
-    greet(*c, {}, ticket->userId);
-    logLine(who(*c) + " came with a ticket to " + (ticket->create ? "create" : "join") + " room '" +
-            printable(ticket->room) + "'");
+    c->admission = *admission;
+    greet(*c, {}, admission->userId);
+    logLine(who(*c) + " came with an admission to " + (admission->create ? "create" : "join") + " room '" +
+            printable(admission->room) + "'");
 }
 
 void RoomServer::placed(uint64_t request, const ClusterPlacement& placement) {
@@ -121,15 +122,17 @@ void RoomServer::placed(uint64_t request, const ClusterPlacement& placement) {
             if (!sameCreation(room, *c, m))
                 return createFailed(*c, m.name, ErrorCode::RoomNameTaken,
                                     "a room named '" + m.name + "' already exists");
-            return enterExisting(*c, room, JoinRoom{m.name, m.password, false, m.nickname, m.playerProperties},
-                                 true);
+            return enterExisting(*c, room,
+                                 JoinRoom{m.name, m.password, false, m.nickname, m.playerProperties}, true);
         }
         return makeRoom(*c, m, placement.order);
     }
     case ClusterPlacement::Kind::There:
-        return redirect(*c, placement.address, placement.ticket, "to create room '" + printable(m.name) + "'");
+        return redirect(*c, placement.address, placement.admission,
+                        "to create room '" + printable(m.name) + "'");
     case ClusterPlacement::Kind::Taken:
-        return createFailed(*c, m.name, ErrorCode::RoomNameTaken, "a room named '" + m.name + "' already exists");
+        return createFailed(*c, m.name, ErrorCode::RoomNameTaken,
+                            "a room named '" + m.name + "' already exists");
     case ClusterPlacement::Kind::Failed:
         return createFailed(*c, m.name, ErrorCode::Unavailable, placement.reason);
     }
@@ -139,13 +142,13 @@ void RoomServer::routed(uint64_t request, const ClusterRoute& route) {
     Conn* c = answered(request);
     if (!c) return;
     if (!route.ok) return joinFailed(*c, c->pendingRoom, route.code, route.reason);
-    redirect(*c, route.address, route.ticket, "to join room '" + printable(c->pendingRoom) + "'");
+    redirect(*c, route.address, route.admission, "to join room '" + printable(c->pendingRoom) + "'");
 }
 
-void RoomServer::redirect(Conn& c, const std::string& address, const std::string& ticket,
+void RoomServer::redirect(Conn& c, const std::string& address, const std::string& admission,
                           const std::string& what) {
     logLine(who(c) + " sent to " + printable(address) + " " + what);
-    sendTo(c.id, Redirect{address, ticket});
+    sendTo(c.id, Redirect{address, admission});
 }
 
 void RoomServer::remoteRoomChanged(std::string_view gameVersion, uint8_t region, const std::string& name) {

@@ -55,15 +55,15 @@ PropertyTable withoutNulls(const PropertyTable& t) {
 
 void RoomServer::createFailed(Conn& c, const std::string& name, ErrorCode code, std::string reason) {
     ++stats_.refusals;
-    logLine("refused to create room '" + printable(name) + "' for " + who(c) + ": " + errorCodeName(code) + ": " +
-            printable(reason));
+    logLine("refused to create room '" + printable(name) + "' for " + who(c) + ": " + errorCodeName(code) +
+            ": " + printable(reason));
     sendTo(c.id, JoinFailed{true, code, std::move(reason)});
 }
 
 void RoomServer::joinFailed(Conn& c, const std::string& name, ErrorCode code, std::string reason) {
     ++stats_.refusals;
-    logLine("refused to let " + who(c) + " into room '" + printable(name) + "': " + errorCodeName(code) + ": " +
-            printable(reason));
+    logLine("refused to let " + who(c) + " into room '" + printable(name) + "': " + errorCodeName(code) +
+            ": " + printable(reason));
     sendTo(c.id, JoinFailed{false, code, std::move(reason)});
 }
 
@@ -78,7 +78,8 @@ std::optional<std::pair<ErrorCode, std::string>> RoomServer::createRefusal(const
         return R{ErrorCode::InvalidArgument, "more than " + std::to_string(kMaxLobbyKeys) + " lobby keys"};
     std::set<std::string_view> seen;
     for (const std::string& k : m.lobbyKeys)
-        if (k.empty() || !seen.insert(k).second) return R{ErrorCode::InvalidArgument, "empty or repeated lobby key"};
+        if (k.empty() || !seen.insert(k).second)
+            return R{ErrorCode::InvalidArgument, "empty or repeated lobby key"};
     std::string why;
     if (!tableFits(withoutNulls(m.properties), kMaxRoomPropertyKeys, kMaxRoomPropertyBytes, why))
         return R{ErrorCode::LimitExceeded, why};
@@ -94,21 +95,26 @@ bool RoomServer::sameCreation(const ServerRoom& room, const Conn& c, const Creat
 void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
     if (!withinCreateRate(c)) return;
     if (c.roomId) return createFailed(c, m.name, ErrorCode::AlreadyInRoom, "already in a room");
-    if (c.pending) return createFailed(c, m.name, ErrorCode::InvalidArgument, "another request is on its way");
+    if (c.pending)
+        return createFailed(c, m.name, ErrorCode::InvalidArgument, "another request is on its way");
     if (auto why = createRefusal(m)) return createFailed(c, m.name, why->first, std::move(why->second));
-    // A ticket is spent on the first room request, whatever it asks.
-    std::optional<ClusterTicket> ticket = std::exchange(c.ticket, std::nullopt);
-    if (ticket && (!ticket->create || ticket->room != m.name || ticket->creationId != m.creationId))
-        return createFailed(c, m.name, ErrorCode::NotAuthorized, "the ticket was given for another request");
+    // An admission is spent on the first room request, whatever it asks.
+    std::optional<ClusterAdmission> admission = std::exchange(c.admission, std::nullopt);
+    if (admission &&
+        (!admission->create || admission->room != m.name || admission->creationId != m.creationId))
+        return createFailed(c, m.name, ErrorCode::NotAuthorized,
+                            "the admission was given for another request");
     Partition& p = partitionOf(c);
     if (auto it = p.roomsByName.find(m.name); it != p.roomsByName.end()) {
         ServerRoom& room = *rooms_.at(it->second);
         if (!sameCreation(room, c, m))
-            return createFailed(c, m.name, ErrorCode::RoomNameTaken, "a room named '" + m.name + "' already exists");
+            return createFailed(c, m.name, ErrorCode::RoomNameTaken,
+                                "a room named '" + m.name + "' already exists");
         // The same create again (its answer was lost on the way): the creator comes back to the room.
-        return enterExisting(c, room, JoinRoom{m.name, m.password, false, m.nickname, m.playerProperties}, true);
+        return enterExisting(c, room, JoinRoom{m.name, m.password, false, m.nickname, m.playerProperties},
+                             true);
     }
-    if (ticket) return makeRoom(c, m, ticket->order);
+    if (admission) return makeRoom(c, m, admission->order);
     if (cluster_) {
         c.pendingCreate = m;
         cluster_->placeRoom(newRequest(c, m.name), c.userId, c.gameVersion, c.region, m.name, m.creationId);
@@ -145,16 +151,16 @@ void RoomServer::makeRoom(Conn& c, const CreateRoom& m, uint32_t order) {
 void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
     if (c.roomId) return joinFailed(c, m.name, ErrorCode::AlreadyInRoom, "already in a room");
     if (c.pending) return joinFailed(c, m.name, ErrorCode::InvalidArgument, "another request is on its way");
-    std::optional<ClusterTicket> ticket = std::exchange(c.ticket, std::nullopt);
-    if (ticket && (ticket->create || ticket->room != m.name))
-        return joinFailed(c, m.name, ErrorCode::NotAuthorized, "the ticket was given for another room");
+    std::optional<ClusterAdmission> admission = std::exchange(c.admission, std::nullopt);
+    if (admission && (admission->create || admission->room != m.name))
+        return joinFailed(c, m.name, ErrorCode::NotAuthorized, "the admission was given for another room");
     Partition& p = partitionOf(c);
     auto it = p.roomsByName.find(m.name);
     if (it != p.roomsByName.end()) return enterExisting(c, *rooms_.at(it->second), m, false);
-    // Another server's room: the client is sent there. One that came here with a ticket is not
+    // Another server's room: the client is sent there. One that came here with an admission is not
     // sent on again.
-    if (cluster_ && !ticket && cluster_->remoteRoom(c.gameVersion, c.region, m.name)) {
-        // Each costs a ticket in the cluster's store: held to the lobby's pace.
+    if (cluster_ && !admission && cluster_->remoteRoom(c.gameVersion, c.region, m.name)) {
+        // Each costs an admission in the cluster's store: held to the lobby's pace.
         if (!withinLobbyRate(c, ClientKind::JoinRoom)) return;
         cluster_->routeJoin(newRequest(c, m.name), c.userId, c.gameVersion, c.region, m.name);
         return;
@@ -184,7 +190,8 @@ void RoomServer::enterExisting(Conn& c, ServerRoom& room, const JoinRoom& m, boo
     if (m.rejoin) return fail(ErrorCode::NoRejoinSlot, "no slot to rejoin in room '" + m.name + "'");
     if (!room.open) return fail(ErrorCode::RoomClosed, "room is closed");
     if (room.full()) return fail(ErrorCode::RoomFull, "room is full");
-    if (room.nextActor > kMaxActor) return fail(ErrorCode::LimitExceeded, "room has used up its actor numbers");
+    if (room.nextActor > kMaxActor)
+        return fail(ErrorCode::LimitExceeded, "room has used up its actor numbers");
     PropertyTable playerProps = withoutNulls(m.playerProperties);
     std::string why;
     if (!tableFits(playerProps, kMaxPlayerPropertyKeys, kMaxPlayerPropertyBytes, why))

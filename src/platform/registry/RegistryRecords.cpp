@@ -75,7 +75,8 @@ std::string encodeClaim(const Claim& c) {
 }
 
 bool decodeClaim(std::string_view bytes, Claim& out) {
-    if (bytes.size() < kServerIdChars || !isHex(bytes.substr(0, kServerIdChars), kServerIdChars)) return false;
+    if (bytes.size() < kServerIdChars || !isHex(bytes.substr(0, kServerIdChars), kServerIdChars))
+        return false;
     out.owner = std::string(bytes.substr(0, kServerIdChars));
     std::string_view rest = bytes.substr(kServerIdChars);
     size_t colon = rest.find(':');
@@ -88,7 +89,7 @@ bool decodeClaim(std::string_view bytes, Claim& out) {
     return r.ok() && r.atEnd();
 }
 
-std::string encodeTicket(const std::string& server, const net::ClusterTicket& t) {
+std::string encodeAdmission(const std::string& server, const net::ClusterAdmission& t) {
     std::vector<uint8_t> out;
     net::WireWriter w(out);
     w.str(server, kServerIdChars);
@@ -102,7 +103,7 @@ std::string encodeTicket(const std::string& server, const net::ClusterTicket& t)
     return w.ok() ? textOf(out) : std::string();
 }
 
-bool decodeTicket(std::string_view bytes, std::string& server, net::ClusterTicket& out) {
+bool decodeAdmission(std::string_view bytes, std::string& server, net::ClusterAdmission& out) {
     net::WireReader r(bytesOf(bytes));
     server = r.str(kServerIdChars);
     out.userId = r.str(net::kMaxUserIdBytes);

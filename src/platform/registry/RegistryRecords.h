@@ -1,5 +1,5 @@
 // What the registry keeps in Redis, as bytes: the names of rooms, their list entries, the claims
-// on room names, and tickets. Room names and property values come from players, so none of them
+// on room names, and admissions. Room names and property values come from players, so none of them
 // ever becomes part of a key as it is: a room is named in keys by the hex digits of its encoded
 // partition and name, and in hash and stream fields by those encoded bytes, which Redis stores as
 // given. Everything read back is outside input and is decoded with every check of the wire codec.
@@ -44,9 +44,9 @@ std::string claimBody(const std::string& creationId, const std::string& userId);
 std::string encodeClaim(const Claim& c);
 bool decodeClaim(std::string_view bytes, Claim& out);
 
-// A ticket's value: the server it is for, and what it grants there.
-std::string encodeTicket(const std::string& server, const net::ClusterTicket& t);
-bool decodeTicket(std::string_view bytes, std::string& server, net::ClusterTicket& out);
+// An admission's value: the server it is for, and what it grants there.
+std::string encodeAdmission(const std::string& server, const net::ClusterAdmission& t);
+bool decodeAdmission(std::string_view bytes, std::string& server, net::ClusterAdmission& out);
 
 std::string hexOf(std::string_view bytes);
 // Lower-case hex digits, exactly `digits` of them.

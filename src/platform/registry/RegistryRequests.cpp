@@ -1,5 +1,5 @@
 // The room server's requests: where a new room goes (a claim on its name, for the least loaded live
-// server), the tickets that send a client to another server, and the redemption of the tickets
+// server), the admissions that send a client to another server, and the redemption of the admissions
 // that arrive here. Every answer is queued and given at the end of a service step.
 #include "platform/net/NetLimits.h"
 #include "platform/net/RoomServer.h"
@@ -60,8 +60,8 @@ void RoomRegistry::deliverAnswers() {
         case Answer::Kind::Routed:
             server_.routed(a.request, a.route);
             break;
-        case Answer::Kind::Ticket:
-            server_.ticketRedeemed(a.request, a.ticket);
+        case Answer::Kind::Admission:
+            server_.admissionRedeemed(a.request, a.admission);
             break;
         }
     }
@@ -77,16 +77,18 @@ void RoomRegistry::placeRoom(uint64_t request, const std::string& userId, const 
         return answerPlaced(request, std::move(p));
     }
     std::string target = leastLoaded();
-    net::ClusterTicket wanted{userId, gameVersion, region, name, true, creationId, 0};
+    net::ClusterAdmission wanted{userId, gameVersion, region, name, true, creationId, 0};
     RoomName room{gameVersion, region, name};
-    std::string ms = std::to_string(long(o_.ticketSeconds * 1000));
-    bool sent = submit({{"EVAL", kClaimScript, "2", claimKeyOf(room), key("order"), key("server:"), target,
-                         claimBody(creationId, userId), ms, ""}},
-                       [this, request, wanted](const RedisClient::Result& r) { claimed(request, r, wanted); });
+    std::string ms = std::to_string(long(o_.admissionSeconds * 1000));
+    bool sent =
+        submit({{"EVAL", kClaimScript, "2", claimKeyOf(room), key("order"), key("server:"), target,
+                 claimBody(creationId, userId), ms, ""}},
+               [this, request, wanted](const RedisClient::Result& r) { claimed(request, r, wanted); });
     if (!sent) answerPlaced(request, failedPlacement("the room registry is busy; try again"));
 }
 
-void RoomRegistry::claimed(uint64_t request, const RedisClient::Result& r, const net::ClusterTicket& wanted) {
+void RoomRegistry::claimed(uint64_t request, const RedisClient::Result& r,
+                           const net::ClusterAdmission& wanted) {
     const RedisReply* got = r.ok && r.replies.size() == 1 ? &r.replies[0] : nullptr;
     if (!got || !got->isArray() || got->elements.size() != 2 || !got->elements[0].isInteger())
         return answerPlaced(request, failedPlacement("the room registry did not answer; try again"));
@@ -108,35 +110,38 @@ void RoomRegistry::claimed(uint64_t request, const RedisClient::Result& r, const
         p.order = c.order;
         return answerPlaced(request, std::move(p));
     }
-    net::ClusterTicket grant = wanted;
+    net::ClusterAdmission grant = wanted;
     grant.order = c.order;
-    makeTicket(request, c.owner, grant, true);
+    makeAdmission(request, c.owner, grant, true);
 }
 
-void RoomRegistry::makeTicket(uint64_t request, const std::string& server, const net::ClusterTicket& grant,
-                               bool create) {
+void RoomRegistry::makeAdmission(uint64_t request, const std::string& server,
+                                 const net::ClusterAdmission& grant, bool create) {
     auto fail = [this, request, create](std::string reason) {
         if (create) return answerPlaced(request, failedPlacement(std::move(reason)));
-        answerRouted(request, net::ClusterRoute{false, {}, {}, net::ErrorCode::Unavailable, std::move(reason)});
+        answerRouted(request,
+                     net::ClusterRoute{false, {}, {}, net::ErrorCode::Unavailable, std::move(reason)});
     };
     auto s = servers_.find(server);
     if (s == servers_.end()) return fail("the room's server has left; try again");
-    std::string ticket = net::secureRandomHex(net::kTicketRandomBytes);
+    std::string admission = net::secureRandomHex(net::kAdmissionRandomBytes);
     std::string address = s->second.address;
     if (create) ++s->second.placed;
-    bool sent = submit({{"SET", key("ticket:") + ticket, encodeTicket(server, grant), "PX",
-                         std::to_string(long(o_.ticketSeconds * 1000)), "NX"}},
-                       [this, request, create, ticket, address, fail](const RedisClient::Result& r) {
-                           bool stored = r.ok && r.replies.size() == 1 &&
-                                         r.replies[0].type == RedisReply::Type::Status;
-                           if (!stored) return fail("the room registry did not answer; try again");
-                           if (!create) return answerRouted(request, net::ClusterRoute{true, address, ticket, {}, {}});
-                           net::ClusterPlacement p;
-                           p.kind = net::ClusterPlacement::Kind::There;
-                           p.address = address;
-                           p.ticket = ticket;
-                           answerPlaced(request, std::move(p));
-                       });
+    bool sent =
+        submit({{"SET", key("admission:") + admission, encodeAdmission(server, grant), "PX",
+                 std::to_string(long(o_.admissionSeconds * 1000)), "NX"}},
+               [this, request, create, admission, address, fail](const RedisClient::Result& r) {
+                   bool stored =
+                       r.ok && r.replies.size() == 1 && r.replies[0].type == RedisReply::Type::Status;
+                   if (!stored) return fail("the room registry did not answer; try again");
+                   if (!create)
+                       return answerRouted(request, net::ClusterRoute{true, address, admission, {}, {}});
+                   net::ClusterPlacement p;
+                   p.kind = net::ClusterPlacement::Kind::There;
+                   p.address = address;
+                   p.admission = admission;
+                   answerPlaced(request, std::move(p));
+               });
     if (!sent) fail("the room registry is busy; try again");
 }
 
@@ -146,29 +151,35 @@ void RoomRegistry::routeJoin(uint64_t request, const std::string& userId, const 
     if (auto p = rooms_.find(Partition(gameVersion, region)); p != rooms_.end())
         if (auto it = p->second.find(name); it != p->second.end()) room = &it->second;
     if (!room)
-        return answerRouted(request, net::ClusterRoute{false, {}, {}, net::ErrorCode::RoomNotFound,
-                                                       "room '" + name + "' not found"});
+        return answerRouted(
+            request,
+            net::ClusterRoute{false, {}, {}, net::ErrorCode::RoomNotFound, "room '" + name + "' not found"});
     if (!redis_.up())
-        return answerRouted(request, net::ClusterRoute{false, {}, {}, net::ErrorCode::Unavailable,
-                                                       "the server of room '" + name + "' cannot be reached now"});
-    makeTicket(request, room->server, net::ClusterTicket{userId, gameVersion, region, name, false, {}, 0},
-                false);
+        return answerRouted(request,
+                            net::ClusterRoute{false,
+                                              {},
+                                              {},
+                                              net::ErrorCode::Unavailable,
+                                              "the server of room '" + name + "' cannot be reached now"});
+    makeAdmission(request, room->server,
+                  net::ClusterAdmission{userId, gameVersion, region, name, false, {}, 0}, false);
 }
 
-void RoomRegistry::redeemTicket(uint64_t request, const std::string& ticket) {
-    auto answer = [this, request](std::optional<net::ClusterTicket> t) {
-        answers_.push_back(Answer{Answer::Kind::Ticket, request, {}, {}, std::move(t)});
+void RoomRegistry::redeemAdmission(uint64_t request, const std::string& admission) {
+    auto answer = [this, request](std::optional<net::ClusterAdmission> t) {
+        answers_.push_back(Answer{Answer::Kind::Admission, request, {}, {}, std::move(t)});
     };
-    // Only what a ticket can look like is looked up; it is taken from Redis as it is read.
-    if (!isHex(ticket, net::kMaxTicketBytes) || !redis_.up()) return answer(std::nullopt);
-    bool sent = submit({{"GETDEL", key("ticket:") + ticket}}, [this, answer](const RedisClient::Result& r) {
-        std::string server;
-        net::ClusterTicket t;
-        if (r.ok && r.replies.size() == 1 && r.replies[0].isString() && decodeTicket(r.replies[0].str, server, t) &&
-            server == id_)
-            return answer(t);
-        answer(std::nullopt);
-    });
+    // Only what an admission can look like is looked up; it is taken from Redis as it is read.
+    if (!isHex(admission, net::kMaxAdmissionBytes) || !redis_.up()) return answer(std::nullopt);
+    bool sent =
+        submit({{"GETDEL", key("admission:") + admission}}, [this, answer](const RedisClient::Result& r) {
+            std::string server;
+            net::ClusterAdmission t;
+            if (r.ok && r.replies.size() == 1 && r.replies[0].isString() &&
+                decodeAdmission(r.replies[0].str, server, t) && server == id_)
+                return answer(t);
+            answer(std::nullopt);
+        });
     if (!sent) answer(std::nullopt);
 }
 

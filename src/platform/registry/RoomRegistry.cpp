@@ -1,6 +1,6 @@
 // The registry's life and this server's side of it: the link's ups and downs, the publication of
 // the rooms here under the lease, and the claims on their names. Reading the other servers is in
-// RegistryReader.cpp, placements, routes and tickets in RegistryRequests.cpp.
+// RegistryReader.cpp, placements, routes and admissions in RegistryRequests.cpp.
 #include "platform/registry/RoomRegistry.h"
 
 #include "platform/net/RoomServer.h"
@@ -32,7 +32,8 @@ void RoomRegistry::start() {
     server_.setCluster(this);
     server_.forEachRoom([&](const net::ServerRoom& room) { roomChanged(room); });
     redis_.start();
-    say("registry " + redis_.address().text() + ": this server is " + id_ + ", reached at " + o_.publicAddress);
+    say("registry " + redis_.address().text() + ": this server is " + id_ + ", reached at " +
+        o_.publicAddress);
 }
 
 RegistryStats RoomRegistry::stats() const {
@@ -207,44 +208,46 @@ void RoomRegistry::publish(bool renew) {
     writing_ = true;
     lastPublish_ = now_;
     if (renew) lastRenew_ = now_;
-    bool sent = submit(std::move(b), [this, full, exec, releases, renewed, claims](const RedisClient::Result& r) {
-        writing_ = false;
-        if (!r.ok || r.replies.size() <= exec || !r.replies[exec].isArray() || r.replies[exec].elements.empty()) {
-            republish_ = true;
-            return;
-        }
-        ++stats_.publications;
-        const RedisReply& existed = r.replies[exec].elements[0];
-        if (!full && existed.isInteger() && existed.integer == 0) {
-            say("registry: the lease of this server had run out; publishing every room here again");
-            republish_ = true;
-        }
-        size_t at = exec + 1;
-        if (!renewed.empty() && at < r.replies.size()) {
-            for (const RedisReply& lost : r.replies[at++].elements)
-                if (lost.isInteger() && lost.integer >= 1 && size_t(lost.integer) <= renewed.size()) {
-                    auto l = local_.find(renewed[size_t(lost.integer) - 1]);
-                    if (l != local_.end()) l->second.claimed = false;
-                    claimsDue_ = true;
-                }
-        }
-        at += releases;
-        for (const RoomName& name : claims) {
-            if (at >= r.replies.size()) break;
-            const RedisReply& got = r.replies[at++];
-            auto l = local_.find(name);
-            if (l == local_.end() || !got.isArray() || got.elements.size() != 2) continue;
-            Local& room = l->second;
-            room.claimed = got.elements[1].str == room.claim;
-            if (room.claimed != room.conflict) continue; // listed as it was
-            room.conflict = !room.claimed;
-            dirty_.insert(name); // published now, or taken out
-            Claim holder;
-            if (room.conflict && decodeClaim(got.elements[1].str, holder))
-                say("registry: room '" + net::printable(name.name) + "' is also on server " + holder.owner +
-                    ", which holds its name: the one here is not listed");
-        }
-    });
+    bool sent =
+        submit(std::move(b), [this, full, exec, releases, renewed, claims](const RedisClient::Result& r) {
+            writing_ = false;
+            if (!r.ok || r.replies.size() <= exec || !r.replies[exec].isArray() ||
+                r.replies[exec].elements.empty()) {
+                republish_ = true;
+                return;
+            }
+            ++stats_.publications;
+            const RedisReply& existed = r.replies[exec].elements[0];
+            if (!full && existed.isInteger() && existed.integer == 0) {
+                say("registry: the lease of this server had run out; publishing every room here again");
+                republish_ = true;
+            }
+            size_t at = exec + 1;
+            if (!renewed.empty() && at < r.replies.size()) {
+                for (const RedisReply& lost : r.replies[at++].elements)
+                    if (lost.isInteger() && lost.integer >= 1 && size_t(lost.integer) <= renewed.size()) {
+                        auto l = local_.find(renewed[size_t(lost.integer) - 1]);
+                        if (l != local_.end()) l->second.claimed = false;
+                        claimsDue_ = true;
+                    }
+            }
+            at += releases;
+            for (const RoomName& name : claims) {
+                if (at >= r.replies.size()) break;
+                const RedisReply& got = r.replies[at++];
+                auto l = local_.find(name);
+                if (l == local_.end() || !got.isArray() || got.elements.size() != 2) continue;
+                Local& room = l->second;
+                room.claimed = got.elements[1].str == room.claim;
+                if (room.claimed != room.conflict) continue; // listed as it was
+                room.conflict = !room.claimed;
+                dirty_.insert(name); // published now, or taken out
+                Claim holder;
+                if (room.conflict && decodeClaim(got.elements[1].str, holder))
+                    say("registry: room '" + net::printable(name.name) + "' is also on server " +
+                        holder.owner + ", which holds its name: the one here is not listed");
+            }
+        });
     if (!sent) {
         writing_ = false;
         republish_ = true;

@@ -7,7 +7,7 @@
 // servers a few times a second: a server whose lease ends (read as Redis's time left) leaves every
 // list at that moment, one that shuts down cleanly withdraws at once. A room name is claimed in
 // Redis before a room is made, for its server and the create's id: a repeat of that create finds
-// the claim and goes where it went. Tickets are random (the system's source), stored for ten
+// the claim and goes where it went. Admissions are random (the system's source), stored for ten
 // seconds and taken on first use by the one server they name.
 //
 // Everything runs on the server's thread in service(); Redis is reached only through RedisClient's
@@ -42,7 +42,7 @@ struct RegistryOptions {
     double renewSeconds = 1;
     double pollSeconds = 0.05;    // how often the index of servers is read
     double publishSeconds = 0.02; // the least time between two publications of changes
-    double ticketSeconds = 10;    // a ticket's life, and a claimed name's before its room exists
+    double admissionSeconds = 10; // an admission's life, and a claimed name's before its room exists
     std::string prefix = "brixmoor:";
     RedisOptions client;
 };
@@ -82,11 +82,11 @@ public:
                                     std::string_view name) const override;
     void remoteRooms(std::string_view gameVersion, uint8_t region,
                      std::vector<const net::RoomInfo*>& out) const override;
-    void placeRoom(uint64_t request, const std::string& userId, const std::string& gameVersion, uint8_t region,
-                   const std::string& name, const std::string& creationId) override;
-    void routeJoin(uint64_t request, const std::string& userId, const std::string& gameVersion, uint8_t region,
-                   const std::string& name) override;
-    void redeemTicket(uint64_t request, const std::string& ticket) override;
+    void placeRoom(uint64_t request, const std::string& userId, const std::string& gameVersion,
+                   uint8_t region, const std::string& name, const std::string& creationId) override;
+    void routeJoin(uint64_t request, const std::string& userId, const std::string& gameVersion,
+                   uint8_t region, const std::string& name) override;
+    void redeemAdmission(uint64_t request, const std::string& admission) override;
     void roomChanged(const net::ServerRoom& room) override;
     void roomRemoved(const net::ServerRoom& room) override;
 
@@ -105,7 +105,7 @@ private:
     struct Remote {
         std::string address;
         long long load = 0;
-        int placed = 0; // rooms sent its way since its load was last read
+        int placed = 0;               // rooms sent its way since its load was last read
         uint64_t seq = 0, latest = 0; // change number applied; last one seen in the index
         bool synced = false;
         double leaseEnd = 0;
@@ -116,11 +116,11 @@ private:
         std::string server;
     };
     struct Answer {
-        enum class Kind : uint8_t { Placed, Routed, Ticket } kind;
+        enum class Kind : uint8_t { Placed, Routed, Admission } kind;
         uint64_t request = 0;
         net::ClusterPlacement placement;
         net::ClusterRoute route;
-        std::optional<net::ClusterTicket> ticket;
+        std::optional<net::ClusterAdmission> admission;
     };
 
     std::string key(std::string_view part) const { return o_.prefix + std::string(part); }
@@ -152,8 +152,9 @@ private:
     void expireLeases();
     // Requests (RegistryRequests.cpp).
     std::string leastLoaded() const;
-    void claimed(uint64_t request, const RedisClient::Result& r, const net::ClusterTicket& wanted);
-    void makeTicket(uint64_t request, const std::string& server, const net::ClusterTicket& grant, bool create);
+    void claimed(uint64_t request, const RedisClient::Result& r, const net::ClusterAdmission& wanted);
+    void makeAdmission(uint64_t request, const std::string& server, const net::ClusterAdmission& grant,
+                       bool create);
     void answerPlaced(uint64_t request, net::ClusterPlacement p);
     void answerRouted(uint64_t request, net::ClusterRoute r);
     void deliverAnswers();

@@ -49,7 +49,8 @@ TEST(SharedLobby, RoomsOfEveryServerAreInEveryListAndNewOnesGoToTheLeastLoaded) 
     ASSERT_TRUE(alphaMaker->setRoomProperties(props({{"MapName", Value("Harbour")}})));
     ASSERT_TRUE(w.until([&] {
         for (UdpClient* x : watchers)
-            if ((*x)->roomList().empty() || !((*x)->roomList()[0].lobbyProperties.at(0).second == Value("Harbour")))
+            if ((*x)->roomList().empty() ||
+                !((*x)->roomList()[0].lobbyProperties.at(0).second == Value("Harbour")))
                 return false;
         return true;
     }));
@@ -92,14 +93,15 @@ TEST(SharedLobby, AJoinAcrossServersCarriesTheIdentityAndTheRoomPlays) {
     ASSERT_TRUE(guest->joinRoom("Arena"));
     ASSERT_TRUE(w.until([&] { return guest->inRoom() && host->room()->playerCount() == 2; }));
     EXPECT_EQ(guest->userId(), idOnA);
-    EXPECT_EQ(b.room("Arena")->member(2)->userId, idOnA) << "the ticket's user, not a new one";
+    EXPECT_EQ(b.room("Arena")->member(2)->userId, idOnA) << "the admission's user, not a new one";
     EXPECT_EQ(guest.last(NetEventKind::Disconnected), nullptr);
-    EXPECT_TRUE(b.logged("came with a ticket to join room 'Arena'"));
+    EXPECT_TRUE(b.logged("came with an admission to join room 'Arena'"));
 
     int32_t body = guest->spawn("Characters/Team1/Swat", Vec3{1, 2, 3}, Quat::identity())[0];
     ASSERT_TRUE(guest->rpc(body, "RPCSkin", RpcTarget::AllBuffered, {Value(int32_t(2))}));
     ASSERT_TRUE(host->rpc(7, "DMWin", RpcTarget::Others, {Value("Host")}));
-    ASSERT_TRUE(w.until([&] { return host.host.live.count(body) && !host.host.rpcs.empty() && !guest.host.rpcs.empty(); }));
+    ASSERT_TRUE(w.until(
+        [&] { return host.host.live.count(body) && !host.host.rpcs.empty() && !guest.host.rpcs.empty(); }));
 
     // A dropped link comes back to the server it was sent to, and the slot is there.
     guest.link->abandon();
@@ -113,7 +115,7 @@ TEST(SharedLobby, AJoinAcrossServersCarriesTheIdentityAndTheRoomPlays) {
     EXPECT_EQ(guest->localPlayer().actor, 2);
 }
 
-TEST(SharedLobby, TicketsAreSingleUseForOneServerAndOneRoom) {
+TEST(SharedLobby, AdmissionsAreSingleUseForOneServerAndOneRoom) {
     BRIX_NEED_REDIS();
     Cluster w(3);
     ASSERT_TRUE(w.ready);
@@ -129,19 +131,19 @@ TEST(SharedLobby, TicketsAreSingleUseForOneServerAndOneRoom) {
     ASSERT_EQ(w.holder("Arena"), &b);
     ASSERT_TRUE(w.until([&] { return a.registry->stats().remoteRooms == 1; }));
 
-    // Asked at A for a room of B: each ask brings a fresh ticket for B.
-    auto ticket = [&] {
+    // Asked at A for a room of B: each ask brings a fresh admission for B.
+    auto admission = [&] {
         size_t before = asker.count<Redirect>();
         asker.send(JoinRoom{"Arena", "", false, "Raw", {}});
         EXPECT_TRUE(w.until([&] { return asker.count<Redirect>() > before; }));
         EXPECT_EQ(asker.last<Redirect>()->address, b.address());
-        return asker.last<Redirect>()->ticket;
+        return asker.last<Redirect>()->admission;
     };
-    std::string first = ticket(), second = ticket(), third = ticket();
-    EXPECT_EQ(first.size(), kMaxTicketBytes);
+    std::string first = admission(), second = admission(), third = admission();
+    EXPECT_EQ(first.size(), kMaxAdmissionBytes);
     EXPECT_NE(first, second);
 
-    // The holder of a good ticket becomes the user it was given for.
+    // The holder of a good admission becomes the user it was given for.
     RawUdp& good = w.raw(b.port());
     good.send(Hello{kProtocolVersion, "V2.0", 0, "", first});
     ASSERT_TRUE(w.until([&] { return good.last<Welcome>(); }));
@@ -150,19 +152,20 @@ TEST(SharedLobby, TicketsAreSingleUseForOneServerAndOneRoom) {
     struct Case {
         const char* what;
         const Node* at;
-        std::string ticket;
+        std::string admission;
     };
-    for (const Case& k : {Case{"spent", &b, first}, Case{"for another server", &c, second},
-                          Case{"made up", &b, std::string(32, 'a')}, Case{"not a ticket", &b, "../../x"}}) {
+    for (const Case& k :
+         {Case{"spent", &b, first}, Case{"for another server", &c, second},
+          Case{"made up", &b, std::string(32, 'a')}, Case{"not an admission", &b, "../../x"}}) {
         RawUdp& r = w.raw(k.at->port());
-        r.send(Hello{kProtocolVersion, "V2.0", 0, "", k.ticket});
+        r.send(Hello{kProtocolVersion, "V2.0", 0, "", k.admission});
         ASSERT_TRUE(w.until([&] { return r.last<ErrorReply>() || r.last<Welcome>(); })) << k.what;
         EXPECT_EQ(r.last<Welcome>(), nullptr) << k.what;
         EXPECT_EQ(r.last<ErrorReply>()->code, ErrorCode::NotAuthorized) << k.what;
         EXPECT_TRUE(w.until([&] { return r.status() == LinkStatus::Idle; })) << k.what << ": closed";
     }
 
-    // The ticket is for one room: the first request for another is refused.
+    // The admission is for one room: the first request for another is refused.
     RawUdp& stray = w.raw(b.port());
     stray.send(Hello{kProtocolVersion, "V2.0", 0, "", third});
     ASSERT_TRUE(w.until([&] { return stray.last<Welcome>(); }));
@@ -200,16 +203,17 @@ TEST(SharedLobby, ARepeatedCreateMakesOneRoomWhereverItIsAsked) {
         if (n->address() == *sentTo.begin()) target = n.get();
     ASSERT_NE(target, nullptr);
 
-    auto arrive = [&](const std::string& ticket) -> RawUdp& {
+    auto arrive = [&](const std::string& admission) -> RawUdp& {
         RawUdp& r = w.raw(target->port());
-        r.send(Hello{kProtocolVersion, "V2.0", 0, "", ticket});
+        r.send(Hello{kProtocolVersion, "V2.0", 0, "", admission});
         EXPECT_TRUE(w.until([&] { return r.last<Welcome>(); }));
         r.send(create);
         EXPECT_TRUE(w.until([&] { return r.last<RoomJoined>() || r.last<JoinFailed>(); }));
         return r;
     };
-    RawUdp& first = arrive(asker.last<Redirect>()->ticket);
-    ASSERT_NE(first.last<RoomJoined>(), nullptr) << (first.last<JoinFailed>() ? first.last<JoinFailed>()->reason : "");
+    RawUdp& first = arrive(asker.last<Redirect>()->admission);
+    ASSERT_NE(first.last<RoomJoined>(), nullptr)
+        << (first.last<JoinFailed>() ? first.last<JoinFailed>()->reason : "");
     EXPECT_TRUE(first.last<RoomJoined>()->created);
 
     UdpClient& companion = w.add("Companion", *target);
@@ -222,7 +226,7 @@ TEST(SharedLobby, ARepeatedCreateMakesOneRoomWhereverItIsAsked) {
     asker.send(create);
     ASSERT_TRUE(w.until([&] { return asker.count<Redirect>() > before; }));
     EXPECT_EQ(asker.last<Redirect>()->address, target->address());
-    RawUdp& again = arrive(asker.last<Redirect>()->ticket);
+    RawUdp& again = arrive(asker.last<Redirect>()->admission);
     ASSERT_NE(again.last<RoomJoined>(), nullptr);
     EXPECT_TRUE(again.last<RoomJoined>()->created);
     EXPECT_TRUE(again.last<RoomJoined>()->rejoined);
@@ -240,14 +244,16 @@ TEST(SharedLobby, ARepeatedCreateMakesOneRoomWhereverItIsAsked) {
         Node* at;
         std::string creationId;
     };
-    for (const Case& k : {Case{"another user", &a, create.creationId}, Case{"another id", w.nodes[2].get(), "ff"}}) {
+    for (const Case& k :
+         {Case{"another user", &a, create.creationId}, Case{"another id", w.nodes[2].get(), "ff"}}) {
         RawUdp& r = w.raw(k.at->port());
         r.send(Hello{kProtocolVersion, "V2.0", 0, ""});
         CreateRoom other = create;
         other.creationId = k.creationId;
         r.send(other);
-        ASSERT_TRUE(w.until([&] { return r.last<JoinFailed>() || r.last<Redirect>() || r.last<RoomJoined>(); }))
-            << k.what;
+        ASSERT_TRUE(w.until([&] {
+            return r.last<JoinFailed>() || r.last<Redirect>() || r.last<RoomJoined>();
+        })) << k.what;
         ASSERT_NE(r.last<JoinFailed>(), nullptr) << k.what;
         EXPECT_EQ(r.last<JoinFailed>()->code, ErrorCode::RoomNameTaken) << k.what;
     }
@@ -346,7 +352,8 @@ TEST(SharedLobby, PlayerTextTravelsWholeAndNeverShapesTheKeySpace) {
     ASSERT_TRUE(w.online(maker) && w.online(watcher));
     ASSERT_TRUE(w.settle());
     // What a command text, a key pattern or a script would read as something of its own.
-    const std::string hostile = std::string("x\r\n*1\r\n$8\r\nFLUSHALL\r\n {brixmoor:servers} ' -- ") + '\0' + "*?";
+    const std::string hostile =
+        std::string("x\r\n*1\r\n$8\r\nFLUSHALL\r\n {brixmoor:servers} ' -- ") + '\0' + "*?";
     RoomOptions o;
     o.lobbyKeys = {"Map\r\nDEL"};
     o.properties = props({{"Map\r\nDEL", Value(hostile)}});
@@ -393,20 +400,22 @@ TEST(SharedLobby, WhatRedisHoldsIsCheckedBeforeAnythingOfItIsListed) {
     // Two servers that look alive: one reachable at an address, one not.
     const std::string good(32, 'e'), unreachable(32, 'd');
     for (auto [id, address] : {std::pair{good, "127.0.0.1:9"}, std::pair{unreachable, "no where:9"}}) {
-        ASSERT_TRUE(redis.ask({"HSET", "brixmoor:server:" + id, "address", address, "load", "0", "seq", "0"}));
+        ASSERT_TRUE(
+            redis.ask({"HSET", "brixmoor:server:" + id, "address", address, "load", "0", "seq", "0"}));
         ASSERT_TRUE(redis.ask({"PEXPIRE", "brixmoor:server:" + id, "20000"}));
         ASSERT_TRUE(redis.ask({"SADD", "brixmoor:servers", id, "../not-an-id"}));
     }
     ASSERT_TRUE(redis.ask({"HSET", "brixmoor:rooms:" + unreachable, key("Hidden"), entry("Hidden", 1)}));
     std::string broken = entry("Broken", 1);
     broken.resize(broken.size() - 1);
-    ASSERT_TRUE(redis.ask({"HSET", "brixmoor:rooms:" + good,                       //
-                           key("Fine"), entry("Fine", 1),                          // listed
-                           key("Broken"), broken,                                  // cut short
-                           key("Liar"), entry("Other", 1),                         // names another room
-                           key("Negative"), entry("Negative", -3),                 // impossible count
-                           "\x01\x02garbage", entry("Garbage", 1),                 // not a room's name
-                           encodeRoomName(RoomName{"V2.0", 4, "Nowhere"}), entry("Nowhere", 1)})); // no region 4
+    ASSERT_TRUE(
+        redis.ask({"HSET", "brixmoor:rooms:" + good,       //
+                   key("Fine"), entry("Fine", 1),          // listed
+                   key("Broken"), broken,                  // cut short
+                   key("Liar"), entry("Other", 1),         // names another room
+                   key("Negative"), entry("Negative", -3), // impossible count
+                   "\x01\x02garbage", entry("Garbage", 1), // not a room's name
+                   encodeRoomName(RoomName{"V2.0", 4, "Nowhere"}), entry("Nowhere", 1)})); // no region 4
     // All of it comes in one read of the server's rooms: what is listed then is all there is.
     ASSERT_TRUE(w.until([&] { return Cluster::listed(watcher) == Names{"Fine"}; }));
     EXPECT_EQ(w.nodes[0]->registry->stats().servers, 1u);
