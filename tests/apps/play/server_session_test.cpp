@@ -114,16 +114,21 @@ TEST_F(PlayTest, OnARealServerThePersonJoinsAnotherPlayersRoomFromTheServerListA
     }
     EXPECT_GE(limbs, 3) << "the body's limbs near " << at.x << ", " << at.y << ", " << at.z;
 
-    // The person picks a team on the HUD, spawns, and the other player sees that body.
+    // The person picks a team on the HUD (whichever the balance lets it join: the other player's
+    // team may arrive before or after the HUD shows), spawns, and the other player sees that body.
     HudPilot hud(me);
+    std::optional<HudPilot::JoinButton> join;
     ASSERT_TRUE(playUntil(
         [&] {
-            auto b = hud.joinButton(lobby::TeamTitles::Team1);
-            return b && b->usable;
+            for (lobby::TeamTitles t : {lobby::TeamTitles::Team2, lobby::TeamTitles::Team1})
+                if ((join = hud.joinButton(t)) && join->usable) return true;
+            return false;
         },
         10, keepUp));
     session->paceFrame();
-    click(centre(r_GameUIController::instance(me)->m_JoinTeam1Button.get()));
+    r_GameUIController* ui = r_GameUIController::instance(me);
+    click(centre(join->title == lobby::TeamTitles::Team1 ? ui->m_JoinTeam1Button.get()
+                                                         : ui->m_JoinTeam2Button.get()));
     GameObject* mineBody = nullptr;
     ASSERT_TRUE(playUntil(
         [&] {
