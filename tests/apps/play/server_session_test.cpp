@@ -143,6 +143,14 @@ TEST_F(PlayTest, OnARealServerThePersonJoinsAnotherPlayersRoomFromTheServerListA
     EXPECT_EQ(session->finish(err), 0) << err.str();
     EXPECT_EQ(other.runner().finish(), 0) << other.runner().report().dump();
     session.reset(); // before the server goes
+
+    // Stopped with the other player still in its room, the server tells it and exits cleanly.
+    server.terminate();
+    const double until = ServerProcess::wall() + 5;
+    while (!server.exited() && ServerProcess::wall() < until)
+        other.keepUp();
+    EXPECT_TRUE(server.exited());
+    EXPECT_EQ(server.status, 0) << server.text;
 }
 
 } // namespace

@@ -78,11 +78,13 @@ Color bodyColour(const std::string& prefix) {
 // flash of the weapon in hand, in its own colour where it was shown.
 struct ShotsSeen {
     bool tracer = false, flash = false;
+    Color tracerColour; // the look's mark of a "Bullet"
 
-    void note(Engine& me, const window::SceneFrame& f) {
-        Color tracerColour;
+    ShotsSeen() {
         for (const window::SceneLook::Kind& k : app::playLook().kinds)
             if (k.componentType == "Bullet") tracerColour = k.color;
+    }
+    void note(Engine& me, const window::SceneFrame& f) {
         for (const window::LineVertex& v : f.lines)
             tracer = tracer || v.color == tracerColour;
         GameObject* body = bodyOf(me);
