@@ -26,7 +26,6 @@
 #include "platform/net/NetCallbacks.h"
 #include "platform/ui/Screen.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -228,8 +227,6 @@ private:
     ComponentRef<r_GameUIController> passedHud_;
     uint64_t passedRows_ = 0;
     std::vector<std::pair<PlayerRef, std::optional<int>>> ranking_; // the list refresh's scratch
-    // The bot templates of each offline bot folder, found at the first spawn from it.
-    std::map<std::string, std::vector<std::string>, std::less<>> botTemplates_;
 };
 
 } // namespace brix
