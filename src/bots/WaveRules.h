@@ -44,6 +44,7 @@ struct WaveState {
     float timeBetweenWaves = 0.0f;
     int32_t maxPerPlayer = 0, aliveZombies = 0;
     bool completed = false;
+    bool operator==(const WaveState&) const = default;
 };
 // Why a received state is refused (a wave this map does not have, a count or time out of
 // bounds); nothing when every value is fine. `waveCount` is the number of this map's waves.

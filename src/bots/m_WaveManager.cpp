@@ -325,10 +325,14 @@ void m_WaveManager::takeOver() {
     // The bots of the waves are room objects and stayed: count those still standing (a bot that
     // died here while the last master owned it is removed by this client now, and counted out
     // then).
+    // A bot whose removal by the last master has reached this client is no longer the room's,
+    // though its copy goes only at the end of the frame.
     int standing = 0;
+    net::RoomClient* c = client();
     for (MultiplayerAi* bot : engine().findObjectsOfType<MultiplayerAi>(true)) {
         NetworkView* view = bot->getComponent<NetworkView>();
-        standing += bot->accepted() && view && view->isRoomObject && !bot->removedHere();
+        standing += bot->accepted() && view && view->isRoomObject && !bot->removedHere() &&
+                    !bot->gameObject().isDestroyed() && c && c->object(view->viewId);
     }
     if (AmountToSpawn > 0 || WaveInProgress) {
         if (AmountKilled + standing > CurrentSpawnAmount)
