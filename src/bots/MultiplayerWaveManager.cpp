@@ -197,6 +197,7 @@ void MultiplayerWaveManager::init(double time, const RpcInfo& info) {
         return;
     currentWave = 1;
     lastTimeWaveEnded = time;
+    begun_ = true;
     gameOver_ = false;
     windowOpen_ = false;
     tallies_.assign(BackUpListZombie.size(), {});
@@ -212,7 +213,8 @@ void MultiplayerWaveManager::SetCurrentWave(int32_t i, double time, const RpcInf
         return;
     }
     // The same values again (a master sending its state anew) change nothing.
-    if (i == currentWave && time == lastTimeWaveEnded) return;
+    if (begun_ && i == currentWave && time == lastTimeWaveEnded) return;
+    begun_ = true;
     currentWave = i;
     lastTimeWaveEnded = time;
     windowOpen_ = false;
@@ -320,15 +322,15 @@ void MultiplayerWaveManager::OnMasterClientSwitched(PlayerRef /*newMaster*/) {
     if (c && humans && survivorsAlive() != 1)
         sendAll(Calls::SetCurrentWave,
                 {Value(int32_t(currentWave)), Value(double(roundHalfEven(c->networkTime())))}, true);
+    else
+        maxAi = waveCap(); // the wave goes on, with this master's room
     resendState();
 }
 
 void MultiplayerWaveManager::resendState() {
-    // What a late joiner needs, from this master: the bots at once, the wave with its start and
-    // the bots remaining, and the end when it came. Values as they are, so nothing changes for
-    // the clients that have them already.
-    RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine());
-    sendAll(Calls::SetMaxAi, {Value(int32_t(rmm ? rmm->maxAi : maxAi))}, true, true);
+    // What a late joiner needs, from this master: the wave with its start, the bots remaining,
+    // and the end when it came. Values as they are, so nothing changes for the clients that have
+    // them already. (The room's bots at once come with the room itself.)
     sendAll(Calls::SetCurrentWave, {Value(int32_t(currentWave)), Value(lastTimeWaveEnded)}, true);
     sendAll(Calls::SetAiRemaining, {Value(int32_t(aiRemaining))}, true);
     if (gameOver_) sendAll(Calls::GameOver, {}, true);

@@ -118,6 +118,8 @@ private:
     void displays();
     void startWindow(bool master);
     bool masterWave();
+    // Bots alive at once in a wave: the room's bots for each player, up to maxAILimit.
+    int waveCap() const;
     void spawnOne(Wave& wave);
     void setWaveCounter();
     void showAiRemaining(int remaining);
@@ -127,6 +129,7 @@ private:
 
     bool survival_ = false;
     bool masterForm_ = false; // zombieWaves starts at the current wave (this client ran the waves)
+    bool begun_ = false;      // an "init" or a wave from the master said when the waves began
     bool gameOver_ = false;
     bool windowOpen_ = false; // the master's actions of the start window ran for this wave
     bool killsDirty_ = true;

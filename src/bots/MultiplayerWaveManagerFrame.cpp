@@ -65,7 +65,8 @@ void MultiplayerWaveManager::showAiRemaining(int remaining) {
 void MultiplayerWaveManager::update() {
     displays();
     net::RoomClient* c = client();
-    if (!c || roundHalfEven(c->networkTime()) == 0 || !survival_) return;
+    // Nothing runs before the master's "init" (or a wave it sent) says when the waves began.
+    if (!c || roundHalfEven(c->networkTime()) == 0 || !survival_ || !begun_) return;
     const bool master = c->isMasterClient();
     if (!gameOver_) {
         int64_t elapsed = roundHalfEven(c->networkTime() - lastTimeWaveEnded);
@@ -108,16 +109,20 @@ void MultiplayerWaveManager::startWindow(bool master) {
     }
     if (master) {
         sendAll(Calls::WaveStarted, {Value(int32_t(currentWave))}, true, true);
-        net::RoomClient* c = client();
-        RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine());
-        int players = c ? bots::roomPlayerCount(*c) : 0;
-        maxAi = std::min((rmm ? rmm->maxAi : 0) * players, maxAILimit);
+        maxAi = waveCap();
     }
     if (!firedOnce) {
         if (Audio* audio = Audio::instance(engine()))
             audio->PlaySound(startWaveSound, 1.0f, transform().position());
         firedOnce = true;
     }
+}
+
+int MultiplayerWaveManager::waveCap() const {
+    net::RoomClient* c = client();
+    RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine());
+    int players = c ? bots::roomPlayerCount(*c) : 0;
+    return std::min((rmm ? rmm->maxAi : 0) * players, maxAILimit);
 }
 
 // The master's part while a wave runs; true when this frame's work ends here (the game over).
