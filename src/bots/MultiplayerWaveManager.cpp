@@ -60,8 +60,7 @@ net::RoomClient* MultiplayerWaveManager::client() const {
 }
 
 bool MultiplayerWaveManager::isMaster() const {
-    net::RoomClient* c = client();
-    return c && c->isMasterClient();
+    return bots::isMasterHere(engine());
 }
 
 void MultiplayerWaveManager::readMode() {
@@ -167,13 +166,10 @@ void MultiplayerWaveManager::sendAll(const char* method, Value::Array args, bool
 // ---------------------------------------------------------------- remote calls
 
 bool MultiplayerWaveManager::fromMaster(const RpcInfo& info, const char* call) {
-    net::RoomClient* c = client();
-    if (c && info.sender == c->masterClient()) return true;
-    log().error(std::string("\"") + call + "\" from player " + std::to_string(info.sender.actor) +
-                ", who is not the master client: ignored");
+    if (bots::sentByMaster(engine(), info, call)) return true;
     // A buffered state call takes the place of the master's own for late joiners: the master
     // sends its state again.
-    if (c && c->isMasterClient() && survival_) resendState();
+    if (survival_ && isMaster()) resendState();
     return false;
 }
 

@@ -49,8 +49,7 @@ net::RoomClient* m_WaveManager::client() const {
 }
 
 bool m_WaveManager::isMaster() const {
-    net::RoomClient* c = client();
-    return c && c->isMasterClient();
+    return bots::isMasterHere(engine());
 }
 
 const WaveConfig* m_WaveManager::wave() const {
@@ -229,13 +228,10 @@ int m_WaveManager::wavesCompleted() const {
 // ---------------------------------------------------------------- remote calls
 
 bool m_WaveManager::fromMaster(const RpcInfo& info, const char* call) {
-    net::RoomClient* c = client();
-    if (c && info.sender == c->masterClient()) return true;
-    log().error(std::string("\"") + call + "\" from player " + std::to_string(info.sender.actor) +
-                ", who is not the master client: ignored");
+    if (bots::sentByMaster(engine(), info, call)) return true;
     // A buffered state takes the place of the master's own for late joiners: the master sends
     // its state again.
-    if (c && c->isMasterClient() && waveSurvival_ && call == std::string_view(Calls::SyncActualDataRPC))
+    if (waveSurvival_ && isMaster() && call == std::string_view(Calls::SyncActualDataRPC))
         Sync();
     return false;
 }

@@ -142,7 +142,7 @@ TEST(TimedWaves, AWaveOfThreeAndTwoWithRoomForTwoKeepsTwoAliveAndCountsDownByOne
     }
 }
 
-TEST(TimedWaves, ClearingTheLastWaveEndsTheGameOnceForEveryone) {
+TEST(TimedWaves, ClearingTheLastWaveEndsTheGameOnceForEveryoneTillTheMasterResetsIt) {
     WaveWorld w(2, waveRoom(Survival, 1));
     quicken(w, {0, 1});
     onlyZombies(w.timed(0), 1);
@@ -160,6 +160,16 @@ TEST(TimedWaves, ClearingTheLastWaveEndsTheGameOnceForEveryone) {
         for (int k = 0; k < 5; ++k)
             EXPECT_EQ(m->tallies()[size_t(k)], (bots::WaveTally{1, 1})) << "wave " << k + 1;
     }
+
+    // The master's Reset plays the waves from the first again, as the map has them.
+    w.timed(0)->Reset();
+    ASSERT_TRUE(w.h().stepUntil(
+        [&] {
+            return !w.timed(1)->isGameOver() && w.timed(1)->currentWave == 1 &&
+                   label(w.timed(1)->timeBetweenWavesCountdownText).starts_with("The next wave begins in ");
+        },
+        10));
+    EXPECT_TRUE(w.h().stepUntil([&] { return w.timed(1)->aiRemaining == 4; }, 500)) << "four zombies";
 }
 
 TEST(TimedWaves, ALateJoinerSeesTheWaveTheCountdownAndTheBotsRemaining) {
