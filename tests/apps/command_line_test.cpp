@@ -51,6 +51,8 @@ TEST(CommandLine, EveryUsageListsItsFlagsDefaultsAndWhatExistsAndExitsZero) {
           "--password P",
           "--join-password Q",
           "--team T",
+          "--pilot-skill N",
+          "1 to 5 (default: 3)",
           "--seconds S",
           "0 to 3600 (default: 10)",
           "--seed N",

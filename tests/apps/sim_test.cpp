@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -21,7 +22,7 @@ struct SimRun {
 };
 
 // Runs on the game's own data, whose maps carry the match set-up.
-SimRun simOnGameData(const std::vector<std::string>& args) {
+SimRun simOnGameData(std::vector<std::string> args) {
     SimRun r;
     std::ostringstream out, err;
     r.status = app::runSimCommand(args, out, err);
@@ -69,20 +70,37 @@ TEST(Sim, ATeamMatchRoomIsCreatedFromTheMenuAndEveryClientJoinsIt) {
     EXPECT_EQ(j["errors"], nlohmann::json::array());
 }
 
-TEST(Sim, TheSameFlagsAndSeedGiveTheSameReportApartFromWallTime) {
-    const std::vector<std::string> a = {"--mode", "Zombies", "--clients", "2",     "--seconds",
-                                        "1",      "--seed",  "7",         "--json"};
-    SimRun first = sim(a), second = sim(a);
-    ASSERT_EQ(first.status, 0) << first.err;
+// Runs the flags twice: the same report apart from wall time (returned without it).
+nlohmann::json sameTwice(SimRun (*run)(std::vector<std::string>), const std::vector<std::string>& args) {
+    SimRun first = run(args), second = run(args);
+    EXPECT_EQ(first.status, 0) << first.err;
     nlohmann::json x = first.json(), y = second.json();
     x.erase("wall_seconds");
     y.erase("wall_seconds");
     EXPECT_EQ(x, y);
+    return x;
+}
+
+TEST(Sim, TheSameFlagsAndSeedGiveTheSameReportApartFromWallTime) {
+    const std::vector<std::string> a = {"--mode", "Zombies", "--clients", "2",     "--seconds",
+                                        "1",      "--seed",  "7",         "--json"};
+    const nlohmann::json x = sameTwice(sim, a);
     std::vector<std::string> b = a;
     b[7] = "8";
     nlohmann::json z = sim(b).json();
     EXPECT_NE(z["clients"][0]["nickname"], x["clients"][0]["nickname"])
         << "another seed, other generated names";
+
+    // On a real map the players are played by their pilots, and their play repeats too.
+    const std::vector<std::string> played = {"--mode", "DM",     "--clients", "2",     "--seconds",
+                                             "2",      "--seed", "7",         "--json"};
+    const nlohmann::json u = sameTwice(simOnGameData, played);
+    ASSERT_EQ(u["players"].size(), 2u);
+    std::vector<std::string> other = played;
+    other[7] = "8";
+    nlohmann::json w = simOnGameData(other).json();
+    ASSERT_EQ(w["players"].size(), 2u);
+    EXPECT_NE(w["players"][0]["position"], u["players"][0]["position"]) << "another seed, other play";
 }
 
 TEST(Sim, AWrongJoinPasswordLeavesTheJoinerInTheLobbyWithTheReason) {
@@ -147,6 +165,9 @@ TEST(Sim, BadFlagValuesAreRefusedBeforeAnythingRunsWithTheRangeInTheFlagsType) {
         {{"--seconds", "1e3"}, "--seconds expects a decimal number"},
         {{"--seconds", "inf"}, "--seconds expects a decimal number"},
         {{"--dt", "0"}, "--dt must be between 0.005 and 0.1, got 0"},
+        {{"--pilot-skill", "0"}, "--pilot-skill must be between 1 and 5, got 0"},
+        {{"--pilot-skill", "6"}, "--pilot-skill must be between 1 and 5, got 6"},
+        {{"--pilot-skill", "good"}, "--pilot-skill expects a whole number, got 'good'"},
         {{"--seed", "99999999999999999999"}, "--seed must be between 0 and 9223372036854775807"},
         {{"--frobnicate", "1"}, "unknown flag --frobnicate"},
         {{"--map", "../Main"}, "--map expects a map name"},
@@ -236,6 +257,65 @@ TEST(SimMatch, EveryClientChoosesATeamThroughTheButtonsSpawnsAndShowsOnTheScoreb
     EXPECT_EQ(board[2], "Team_1:");
     EXPECT_NE(board[3].find("Kills : 0  Deaths : 0  Ping : "), std::string::npos) << board[3];
     EXPECT_EQ(j["errors"], nlohmann::json::array());
+}
+
+TEST(SimMatch, PilotsWalkEveryPlayerAboutTheMapAndEveryOtherClientSeesItWhereItIs) {
+    SimRun r =
+        simOnGameData({"--mode", "TDM", "--map", "Foundry", "--clients", "3", "--seconds", "3", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err << r.out;
+    nlohmann::json j = r.json();
+    ASSERT_EQ(j["players"].size(), 3u);
+    for (const auto& p : j["players"]) {
+        ASSERT_TRUE(p["position"].is_array()) << p;
+        ASSERT_EQ(p["position"].size(), 3u) << p;
+        // Walking speed is 4 m/s: three seconds of roaming cover several metres, even with
+        // turns, rests and the spawn barriers to walk round.
+        EXPECT_GT(p["distance_walked"].get<double>(), 4.0) << p;
+        const double x = p["position"][0], y = p["position"][1], z = p["position"][2];
+        EXPECT_LT(std::fabs(x), 35.0) << p;
+        EXPECT_LT(std::fabs(z), 35.0) << p;
+        EXPECT_GE(y, 0.0) << "on the floor or something standing on it: " << p;
+        EXPECT_EQ(p["health"], 100.0) << "nothing on this floor hurts: " << p;
+        // Another client's copy eases toward the owner's stream (ten states a second), so it
+        // trails a running body by a fifth of a second or so: never more than a couple of metres.
+        ASSERT_TRUE(p["replica_error_m"].is_number()) << p;
+        EXPECT_LT(p["replica_error_m"].get<double>(), 2.0) << p;
+    }
+    EXPECT_EQ(j["errors"], nlohmann::json::array());
+}
+
+TEST(SimMatch, TheLinesNameThePilotsSkillAndWhereEachPlayerEndedUp) {
+    SimRun r = simOnGameData({"--mode", "DM", "--clients", "2", "--seconds", "1", "--pilot-skill", "1"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    for (const char* part :
+         {"pilots of skill 1 take the controls: they notice a target in 0.35 s, turn at up to 80 deg/s",
+          "health 100, walked ", " m, seen by the others within "})
+        EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+}
+
+TEST(SimMatch, AMissingOrBrokenSkillTableFailsTheRunWhenThePilotsWouldTakeOver) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("brix-sim-skills-" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::copy(BRIX_DATA_DIR, dir, fs::copy_options::recursive);
+    struct Case {
+        std::string table; // "" for no file at all
+        std::string message;
+    } const cases[] = {
+        {"", "cannot read the pilots' skill table: no pilot skill table at " +
+                 (dir / "pilots/skills.json").string()},
+        {R"({"levels": []})", "pilots/skills.json: level 1 is missing"},
+    };
+    for (const Case& c : cases) {
+        fs::remove(dir / "pilots/skills.json");
+        if (!c.table.empty()) std::ofstream(dir / "pilots/skills.json") << c.table;
+        SimRun r = simOnGameData(
+            {"--mode", "DM", "--clients", "1", "--seconds", "1", "--data-dir", dir.string(), "--json"});
+        EXPECT_EQ(r.status, 1) << c.message;
+        EXPECT_NE(r.err.find(c.message), std::string::npos) << r.err;
+        EXPECT_EQ(r.json()["ok"], false);
+    }
+    fs::remove_all(dir);
 }
 
 TEST(SimMatch, ARequestedTeamIsJoinedWhileItIsOpenAndAMissingOneIsRefused) {

@@ -1,6 +1,6 @@
 // SimRunner: the match steps. Every client in the map chooses a team through its HUD's join
 // buttons, as a player would (with --team auto: the usable button of the smallest team), and
-// spawns; the play time runs; then each client opens its in-match menu with its key and client
+// spawns; the pilots take the controls and the play time runs; then each client opens its in-match menu with its key and client
 // 1's scoreboard is printed as its HUD shows it. The HUD is driven and read through HudPilot.
 #include "SimRunner.h"
 
@@ -53,6 +53,7 @@ void SimRunner::addMatchSteps() {
                  },
                  k == 0 && options_.person ? std::numeric_limits<double>::infinity() : 10.0});
     addStep({"spawning", {}, [this] { return pollBodies(); }, 10.0});
+    addStep({"handing the players to their pilots", [this] { return takeControls(); }, {}, 1.0});
 
     auto playStart = std::make_shared<double>(0.0);
     addStep({"playing",
@@ -67,6 +68,7 @@ void SimRunner::addMatchSteps() {
                  return Outcome::Wait;
              },
              [this, playStart] {
+                 watchBodies();
                  if (simTime() - *playStart + 1e-9 < options_.seconds) return Outcome::Wait;
                  say(0, "end of play");
                  return Outcome::Done;
@@ -209,6 +211,7 @@ void SimRunner::addMatchReport() {
         one["kills"] = intOrNull(props, lobby::PlayerProps::Kills);
         one["deaths"] = intOrNull(props, lobby::PlayerProps::Deaths);
         one["has_body"] = rmm && rmm->Player;
+        addBodyReport(k, one);
         players.push_back(one);
     }
     report_.set("players", players);

@@ -37,6 +37,9 @@ std::vector<Flag> simFlags(const MenuOffer* offer = nullptr) {
         Flag::text("--join-password", "Q", "what clients 2..N type to join", "the room's password"),
         Flag::text("--team", "T", "auto, Team_1, Team_2 or Zombie: the HUD button each player presses",
                    "auto, the smallest team's usable button"),
+        Flag::whole("--pilot-skill", "N",
+                    "how well the pilots play: 1 is slow to notice and turn, 5 quick (pilots/skills.json)", 1,
+                    5, d.pilotSkill),
         Flag::decimal("--seconds", "S", "simulated seconds of play once everyone is in", 0.0, 3600.0,
                       d.seconds),
         Flag::whole("--seed", "N", "seed of the run (client K is seeded N*1000+K-1)", 0, INT64_MAX,
@@ -94,6 +97,7 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
     if (auto v = a.whole("--clients")) o.clients = static_cast<int>(*v);
     if (auto v = a.decimal("--seconds")) o.seconds = *v;
     if (auto v = a.whole("--seed")) o.seed = static_cast<uint64_t>(*v);
+    if (auto v = a.whole("--pilot-skill")) o.pilotSkill = static_cast<int>(*v);
     if (auto v = a.decimal("--dt")) o.dt = static_cast<float>(*v);
     o.json = a.has("--json");
     if (!wholeText(a, "--bots", o.bots, error) || !wholeText(a, "--kill-limit", o.killLimit, error))
@@ -205,7 +209,8 @@ std::string simUsage(const MenuOffer* offer) {
         "usage: brixmoor sim [flags]\n"
         "Plays a match headless: client programs on one in-process room service; client 1 sets the\n"
         "room up in its main menu and creates it, the others find it in their server lists and join,\n"
-        "everyone picks a team on the HUD and plays for the given simulated time.\n\n"
+        "everyone picks a team on the HUD and plays for the given simulated time, each player driven\n"
+        "by a pilot that works the keys and the mouse as a person would.\n\n"
         "flags:\n" +
         flagLines(simFlags(offer));
     if (offer) {

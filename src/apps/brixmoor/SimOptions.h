@@ -27,6 +27,7 @@ struct SimOptions {
     std::optional<std::filesystem::path> dataDir;    // none: the game's data
     // "auto" (the team buttons' balance), "Team_1", "Team_2" or "Zombie".
     std::string team = "auto";
+    int pilotSkill = 3; // the pilots' level in the skill table (pilots/skills.json)
     bool json = false;
     float dt = 0.02f;
     bool help = false; // --help: print the usage, run nothing

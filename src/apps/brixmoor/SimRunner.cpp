@@ -32,6 +32,28 @@ std::filesystem::path makeTempProfile(std::string& error) {
     return std::filesystem::path(buf.data());
 }
 
+// Where a player's body ended up, its health, the ground it covered and how far the other
+// clients' copies of it are off, as the summary shows them.
+std::string bodyText(const SimReport::Json& p) {
+    char text[160];
+    const double walked = p["distance_walked"].get<double>();
+    if (!p["has_body"].get<bool>() || !p["position"].is_array()) {
+        std::snprintf(text, sizeof text, ", no body, walked %.1f m", walked);
+        return text;
+    }
+    const SimReport::Json& at = p["position"];
+    std::snprintf(text, sizeof text, ", at (%.1f, %.1f, %.1f), health %.0f, walked %.1f m",
+                  at[0].get<double>(), at[1].get<double>(), at[2].get<double>(),
+                  p["health"].is_number() ? p["health"].get<double>() : 0.0, walked);
+    std::string s = text;
+    if (p["replica_error_m"].is_number()) {
+        std::snprintf(text, sizeof text, ", seen by the others within %.2f m",
+                      p["replica_error_m"].get<double>());
+        s += text;
+    }
+    return s;
+}
+
 } // namespace
 
 SimRunner::SimRunner(SimOptions options, std::ostream* progress)
@@ -126,6 +148,7 @@ bool SimRunner::advance() {
                         wallStart_ +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>((group_->frames() + 1) * double(options_.dt))));
+                drivePilots();
                 group_->step();
                 return true;
             }
@@ -266,8 +289,7 @@ int runSimCommand(const std::vector<std::string>& args, std::ostream& out, std::
     for (const auto& p : r["players"])
         out << "  player \"" << p["nickname"].get<std::string>()
             << "\": " << (p["team"].is_string() ? p["team"].get<std::string>() : std::string("no team"))
-            << ", kills " << p["kills"].dump() << ", deaths " << p["deaths"].dump()
-            << (p["has_body"].get<bool>() ? ", with a body" : ", no body") << "\n";
+            << ", kills " << p["kills"].dump() << ", deaths " << p["deaths"].dump() << bodyText(p) << "\n";
     if (r["team_scores"].is_object())
         out << "  team scores: " << r["team_scores"]["Team1Score"].dump() << " / "
             << r["team_scores"]["Team2Score"].dump() << " / " << r["team_scores"]["Team3Score"].dump()

@@ -2,22 +2,27 @@
 // in-process room service (ClientGroup). Client 1 sets the room up in its main menu the way a
 // player does (MenuPilot: drop-down, steppers, fields, buttons) and creates the room; the others
 // find it in their server lists and join; everyone who got in loads the map; then the run goes
-// on for the asked seconds of simulated time. The run is a list of steps, each with an action,
-// a per-frame check and a time budget, so later stages (teams, scoreboard) are steps added to
-// the list. Every player-visible step becomes a line; the whole run becomes one JSON report.
-// Same options and seed, same report (apart from wall_seconds). An error in a client's log fails
-// the run unless the flags asked for it (a join refused for a wrong --join-password).
+// on for the asked seconds of simulated time, every player's body driven by its pilot
+// (PlayerPilot, working that client's input) from the moment every body is in. The run is a list
+// of steps, each with an action, a per-frame check and a time budget, so later stages (teams,
+// scoreboard) are steps added to the list. Every player-visible step becomes a line; the whole
+// run becomes one JSON report. Same options and seed, same report (apart from wall_seconds). An
+// error in a client's log fails the run unless the flags asked for it (a join refused for a wrong
+// --join-password).
 #pragma once
 
 #include "SimOptions.h"
 #include "SimReport.h"
 
 #include "game/ClientGroup.h"
+#include "game/PilotSkills.h"
+#include "game/PlayerPilot.h"
 #include "menus/MenuPilot.h"
 
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -67,6 +72,14 @@ private:
     Outcome pollBodies();
     std::vector<std::string> scoreboardLines(int client);
     void addMatchReport();
+    // Pilots (SimPilots.cpp): every player in the match gets one once its body is seen by all.
+    Outcome takeControls();
+    void drivePilots();
+    // Lines when a player's body goes (a death) and when it is back.
+    void watchBodies();
+    // The body's figures in the report: where it stands, how far it walked, its health, and how
+    // far the other clients' copies of it are off.
+    void addBodyReport(int client, SimReport::Json& player);
     std::vector<int> inMatch() const;
     Outcome chooseOptions();
     Outcome pollCreated();
@@ -110,6 +123,9 @@ private:
     std::vector<std::pair<size_t, size_t>> expectedErrors_; // per client: [first, last) asked for
     bool joinExisting_ = false; // client 1 joins too: the room was there already
     double lookingSince_ = 0;
+    std::optional<PilotSkills> skills_;
+    std::vector<std::unique_ptr<PlayerPilot>> pilots_; // per client; none for a client not playing
+    std::vector<bool> hadBody_;                        // per client: a body at the last look
 };
 
 } // namespace brix::app
