@@ -137,8 +137,11 @@ TEST(TimedWaves, AWaveOfThreeAndTwoWithRoomForTwoKeepsTwoAliveAndCountsDownByOne
     ASSERT_TRUE(
         w.h().stepUntil([&] { return bodyView(w, 0) != bodies[0] && bodyView(w, 1) != bodies[1]; }, 10));
     for (int i : {0, 1}) {
-        EXPECT_EQ(w.timed(i)->tallies()[0], (bots::WaveTally{5, 5})) << "client " << i;
-        EXPECT_EQ(w.timed(i)->wavesCompleted(), 1) << "client " << i;
+        SCOPED_TRACE("client " + std::to_string(i));
+        EXPECT_EQ(w.timed(i)->tallies()[0], (bots::WaveTally{5, 5}));
+        EXPECT_EQ(w.timed(i)->wavesCompleted(), 1);
+        EXPECT_EQ(label(w.timed(i)->currentWaveText), "Wave#: 2/5")
+            << "the master counts the map's waves too";
     }
 }
 
