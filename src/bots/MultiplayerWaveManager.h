@@ -87,6 +87,8 @@ public:
 
     // What the game shows and a match runner reads.
     int totalWaves() const { return static_cast<int>(BackUpListZombie.size()); }
+    // The wave being played or counted down to, from 1.
+    int waveNumber() const { return currentWave; }
     bool isGameOver() const { return gameOver_; }
     // Waves cleared so far: every wave before the current one, all of them once the game is over.
     int wavesCompleted() const { return gameOver_ ? totalWaves() : currentWave - 1; }

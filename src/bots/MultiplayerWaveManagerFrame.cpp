@@ -86,9 +86,15 @@ void MultiplayerWaveManager::update() {
         } else {
             if (countdown && countdown->enabled()) countdown->setEnabled(false);
             shownCountdown_ = -1;
-            // The start opens at the first frame of the second in which the countdown ran out
-            // (also when a slow frame skipped that second).
-            if (!windowOpen_) startWindow(master);
+            // The start opens at the first frame of the second in which the countdown ran out; on
+            // the master also when a slow frame skipped that second (the wave's cap is set there).
+            // A client that came in after that second missed the start: no popup or sound for it.
+            if (!windowOpen_) {
+                if (master || elapsed == timeBetweenWaves)
+                    startWindow(master);
+                else
+                    windowOpen_ = true;
+            }
             if (elapsed > timeBetweenWaves) firedOnce = false;
             if (master && masterWave()) return;
         }

@@ -97,6 +97,10 @@ public:
 
     // What the game shows and a match runner reads, on every client.
     int waveCount() const { return static_cast<int>(WaveList.size()); }
+    // The wave being played or counted down to, from 1.
+    int waveNumber() const { return CurrentWave + 1; }
+    // Every wave of this round is cleared (until the restart begins the first one again).
+    bool isGameOver() const { return IsCompleted; }
     // The waves cleared in this round of waves.
     int wavesCompleted() const;
     // Times every wave was cleared to the end, as this client saw it (one win each).

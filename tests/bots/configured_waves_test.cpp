@@ -107,6 +107,7 @@ TEST(ConfiguredWaves, TheLastWaveIsAWinForEveryPlayerOnceAndTheWavesStartAgainFi
         EXPECT_EQ(w.waves(i)->completions(), 1);
         EXPECT_EQ(w.hudText(i, kStarting), "CONGRATS, COMPLETED!!!");
         EXPECT_EQ(w.waves(i)->wavesCompleted(), 5);
+        EXPECT_TRUE(w.waves(i)->isGameOver());
         for (size_t k = 0; k < master->WaveList.size(); ++k) {
             int n = master->WaveList[k].SpawnAmount;
             EXPECT_EQ(w.waves(i)->tallies()[k], (bots::WaveTally{n, n})) << "wave " << k + 1;
@@ -145,6 +146,8 @@ TEST(ConfiguredWaves, TheLastWaveIsAWinForEveryPlayerOnceAndTheWavesStartAgainFi
         EXPECT_EQ(w.hudText(i, kWave), "Wave (1/5)");
         EXPECT_EQ(w.allowed(i), derived(master->WaveList[0]));
         EXPECT_EQ(w.waves(i)->wavesCompleted(), 0);
+        EXPECT_FALSE(w.waves(i)->isGameOver());
+        EXPECT_EQ(w.waves(i)->waveNumber(), 1);
     }
 }
 

@@ -176,24 +176,51 @@ TEST(TimedWaves, ClearingTheLastWaveEndsTheGameOnceForEveryoneTillTheMasterReset
 }
 
 TEST(TimedWaves, ALateJoinerSeesTheWaveTheCountdownAndTheBotsRemaining) {
-    WaveWorld w(3, waveRoom(Survival, 1), 2);
-    quicken(w, {0, 1}, 6);
-    onlyZombies(w.timed(0), 2);
-    MultiplayerWaveManager* master = w.timed(0);
-    ASSERT_TRUE(w.killUntil(1, [&] { return master->currentWave == 2; }));
-    ASSERT_TRUE(w.b.w.join(2, "Arena Wave Survival"));
-    quicken(w, {2}, 6); // the same map as the others
-    MultiplayerWaveManager* late = w.timed(2);
-    EXPECT_TRUE(w.h().stepUntil(
-        [&] {
-            return late->currentWave == 2 && late->lastTimeWaveEnded == master->lastTimeWaveEnded &&
-                   late->aiRemaining == master->aiRemaining &&
-                   label(late->timeBetweenWavesCountdownText) == label(master->timeBetweenWavesCountdownText);
-        },
-        20));
-    EXPECT_LT(elapsedOn(w, 2), 5.0) << "still counting down";
-    EXPECT_TRUE(label(late->timeBetweenWavesCountdownText).starts_with("The next wave begins in "));
-    EXPECT_EQ(label(late->currentWaveText), "Wave#: 2/5");
+    struct Case {
+        const char* when;
+        bool running; // the wave's bots are out (one of two already shot), not counting down
+    };
+    for (const Case& c : {Case{"in the countdown", false}, Case{"while the wave runs", true}}) {
+        SCOPED_TRACE(c.when);
+        // The map's own countdown on every client, the late one included.
+        WaveWorld w(3, waveRoom(Survival, 1), 2);
+        onlyZombies(w.timed(0), 2);
+        MultiplayerWaveManager* master = w.timed(0);
+        ASSERT_TRUE(w.killUntil(1, [&] { return master->currentWave == 2; }));
+        if (c.running) {
+            ASSERT_TRUE(w.h().stepUntil([&] { return w.bots(1).size() == 2; }, 1000));
+            w.bots(1).front()->DamageAI(1000.0f, w.b.player(1));
+            ASSERT_TRUE(w.h().stepUntil([&] { return master->aiRemaining == 1; }, 20));
+            w.h().stepSeconds(2.0); // past the second in which the wave started
+        }
+        const size_t startSounds = w.b.sounds(0, "WaveStart");
+        ASSERT_TRUE(w.b.w.join(2, "Arena Wave Survival"));
+        MultiplayerWaveManager* late = w.timed(2);
+        EXPECT_TRUE(w.h().stepUntil(
+            [&] {
+                return late->currentWave == 2 && late->lastTimeWaveEnded == master->lastTimeWaveEnded &&
+                       late->aiRemaining == master->aiRemaining &&
+                       label(late->timeBetweenWavesCountdownText) ==
+                           label(master->timeBetweenWavesCountdownText) &&
+                       label(late->aiRemainingText) == label(w.timed(1)->aiRemainingText) &&
+                       w.bots(2).size() == w.bots(0).size();
+            },
+            20));
+        EXPECT_EQ(label(late->currentWaveText), "Wave#: 2/5");
+        if (c.running) {
+            EXPECT_EQ(label(late->aiRemainingText), "Ai remaining: 1");
+            EXPECT_EQ(w.bots(2).size(), 1u) << "the bot still standing, not the one shot";
+            EXPECT_EQ(label(late->timeBetweenWavesCountdownText), "(hidden)");
+            // The start of a wave that began before it came is not played again for it.
+            w.h().stepSeconds(1.0);
+            EXPECT_EQ(label(late->waveMessagePopupText), "(hidden)");
+            EXPECT_EQ(w.b.sounds(2, "WaveStart"), 0u);
+            EXPECT_EQ(w.b.sounds(0, "WaveStart"), startSounds) << "nor for anyone else";
+        } else {
+            EXPECT_LT(elapsedOn(w, 2), 5.0) << "still counting down";
+            EXPECT_TRUE(label(late->timeBetweenWavesCountdownText).starts_with("The next wave begins in "));
+        }
+    }
 }
 
 TEST(TimedWaves, AClientThatBecomesMasterInWaveThreeStartsWaveThreeAgainAfterAWholeCountdown) {
@@ -209,11 +236,13 @@ TEST(TimedWaves, AClientThatBecomesMasterInWaveThreeStartsWaveThreeAgainAfterAWh
     w.h().step(2);
     for (int i : {1, 2}) {
         SCOPED_TRACE("client " + std::to_string(i));
+        EXPECT_EQ(w.bots(i).size(), 0u) << "the last master's bots went with it";
         EXPECT_EQ(w.timed(i)->currentWave, 3);
         EXPECT_GT(w.timed(i)->lastTimeWaveEnded, wave3Began);
         EXPECT_LT(elapsedOn(w, i), 1.0) << "the countdown starts again";
         EXPECT_TRUE(label(w.timed(i)->timeBetweenWavesCountdownText).starts_with("The next wave begins in "));
     }
+    WaveWatch* watch = w.watch(2);
     // A whole countdown before the wave's first bot.
     w.h().stepSeconds(2.0);
     EXPECT_TRUE(next->aiAlive.empty());
@@ -222,6 +251,10 @@ TEST(TimedWaves, AClientThatBecomesMasterInWaveThreeStartsWaveThreeAgainAfterAWh
     // Wave 3 in full, as the map has it: five zombies and two soldiers.
     ASSERT_TRUE(w.h().stepUntil([&] { return next->aiRemaining == 7 && w.timed(2)->aiRemaining == 7; }, 500));
     EXPECT_EQ(label(w.timed(2)->currentWaveText), "Wave#: 3/5");
+    // Every bot of the wave comes once, and the wave ends when they are shot: none lost, none twice.
+    ASSERT_TRUE(w.killUntil(2, [&] { return next->currentWave == 4 && w.timed(2)->currentWave == 4; }));
+    EXPECT_EQ(watch->appeared, 7);
+    EXPECT_EQ(next->aiSpawned, 7);
 }
 
 TEST(TimedWaves, AWaveClearedInTheFrameOfAPlayersDeathLeavesThePlayerOneBody) {
