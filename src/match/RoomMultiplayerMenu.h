@@ -1,5 +1,5 @@
 // The match manager: one per map scene, on the object tagged "Network" (with its network view,
-// the kill feed, the configured wave manager and, later, the chat). Created when the map
+// the kill feed and the configured wave manager). Created when the map
 // loads after a room was joined, it resumes the service's dispatch, reads the room's rules,
 // resets this player's counters (the master also the team scores) and opens the team menu.
 // The HUD's join buttons call SpawnPlayer / SwapTeams and JoinTeam; each frame it refreshes
