@@ -2,7 +2,7 @@
 // texts, the win and lose panels, the in-match menu tab with its join, resume and leave buttons,
 // and the scoreboard: one list per team, one for free-for-all, one for spectators, whose rows
 // (r_PlayerListItem) read their member's properties themselves. It holds no rules: the match
-// manager and, later, the player, weapon and wave code push values in. One per match scene,
+// manager and the player, weapon and wave code push values in. One per match scene,
 // reached through instance(); a newer HUD destroys the older one.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The result of a `brixmoor sim` run as one JSON object, built in sections that keep their
-// insertion order (the runner fills the header, "room", "clients", "steps" and "errors"; later
-// stages of the runner add their own sections). Also the typed room values in JSON form.
+// insertion order (the runner fills the header, "room", "clients", "steps" and "errors"; its
+// other stages add their own sections). Also the typed room values in JSON form.
 #pragma once
 
 #include "platform/core/Value.h"

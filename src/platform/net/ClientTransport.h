@@ -1,6 +1,6 @@
 // The client's end of a connection to the room service: open a session, send encoded messages,
 // collect received ones, close. RoomClient talks only to this interface; the in-process network
-// (LocalLink), the offline loopback (LoopbackLink) and a later UDP transport implement it. Received
+// (LocalLink), the offline loopback (LoopbackLink) and the UDP transport (EnetLink) implement it. Received
 // messages stay queued until the client collects them, in the order they arrived.
 #pragma once
 
