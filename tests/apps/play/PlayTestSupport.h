@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace brix::test {
 
@@ -36,8 +37,10 @@ protected:
         display_ = std::make_unique<window::VirtualDisplay>(1920, 1080);
         if (!display_->ok()) GTEST_SKIP() << "no virtual display: " << display_->problem();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        profile_ = std::filesystem::temp_directory_path() /
-                   (std::string("brixmoor-play-") + info->test_suite_name() + "-" + info->name());
+        // Of this process too: test programs of other builds may run the same test at once.
+        profile_ =
+            std::filesystem::temp_directory_path() / ("brixmoor-play-" + std::to_string(::getpid()) + "-" +
+                                                      info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(profile_);
         std::filesystem::create_directories(profile_);
     }
