@@ -4,86 +4,14 @@
 #include "ServerCommand.h"
 #include "platform/net/EnetLink.h"
 #include "platform/net/RoomClient.h"
+#include "support/ServerProcess.h"
 
 #include <gtest/gtest.h>
 
-#include <chrono>
-#include <csignal>
-#include <fcntl.h>
-#include <poll.h>
 #include <sstream>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace brix::test {
 namespace {
-
-double wall() {
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-class ServerProcess {
-public:
-    ServerProcess() {
-        int fds[2];
-        if (::pipe(fds) != 0) return;
-        pid_ = ::fork();
-        if (pid_ == 0) {
-            ::dup2(fds[1], 1);
-            ::close(fds[0]);
-            ::execl(BRIX_SERVER_BIN, "brixmoor-server", "--bind", "127.0.0.1", "--port", "0", nullptr);
-            ::_exit(127);
-        }
-        ::close(fds[1]);
-        out_ = fds[0];
-        ::fcntl(out_, F_SETFL, O_NONBLOCK);
-    }
-    ~ServerProcess() {
-        if (pid_ > 0 && !exited_) {
-            ::kill(pid_, SIGKILL);
-            ::waitpid(pid_, nullptr, 0);
-        }
-        if (out_ >= 0) ::close(out_);
-    }
-    // Reads what the process printed; waits at most `ms` for more.
-    void read(int ms) {
-        pollfd p{out_, POLLIN, 0};
-        if (::poll(&p, 1, ms) <= 0) return;
-        char buf[4096];
-        ssize_t n;
-        while ((n = ::read(out_, buf, sizeof buf)) > 0)
-            text.append(buf, size_t(n));
-    }
-    bool waitFor(const std::string& what, double seconds = 5) {
-        double end = wall() + seconds;
-        while (text.find(what) == std::string::npos && wall() < end)
-            read(10);
-        return text.find(what) != std::string::npos;
-    }
-    uint16_t port() {
-        if (!waitFor("listening on UDP 127.0.0.1:")) return 0;
-        size_t at = text.find("127.0.0.1:") + 10;
-        return uint16_t(std::stoi(text.substr(at)));
-    }
-    void terminate() { ::kill(pid_, SIGTERM); }
-    // Whether the process has ended (its status then in `status`); never blocks.
-    bool exited() {
-        if (exited_) return true;
-        int s = 0;
-        if (::waitpid(pid_, &s, WNOHANG) != pid_) return false;
-        exited_ = true;
-        status = WIFEXITED(s) ? WEXITSTATUS(s) : -1;
-        read(0);
-        return true;
-    }
-    int status = -1;
-    std::string text;
-
-private:
-    pid_t pid_ = -1;
-    int out_ = -1;
-    bool exited_ = false;
-};
 
 TEST(Server, ClientsMeetThroughTheProcessWhichLogsEveryEventAndStopsCleanly) {
     ServerProcess server;
@@ -99,9 +27,9 @@ TEST(Server, ClientsMeetThroughTheProcessWhichLogsEveryEventAndStopsCleanly) {
     std::vector<net::NetEvent> annEvents;
     ann->setEventSink([&](const net::NetEvent& e) { annEvents.push_back(e); });
     auto until = [&](const std::function<bool()>& done) {
-        double end = wall() + 5;
-        while (!done() && wall() < end) {
-            double now = wall();
+        double end = ServerProcess::wall() + 5;
+        while (!done() && ServerProcess::wall() < end) {
+            double now = ServerProcess::wall();
             for (net::RoomClient* c : {ann.get(), bob.get()}) {
                 c->dispatchIncoming(now);
                 c->sendOutgoing(now);
@@ -148,7 +76,8 @@ TEST(Server, BadFlagsAreRefusedBeforeAnythingBinds) {
           Case{{"--bind", "somewhere"}, "not an IPv4 address"}, Case{{"extra"}, "unexpected argument"},
           Case{{"--speed", "1"}, "unknown flag --speed"},
           Case{{"--registry", "http://127.0.0.1:6379"}, "redis://HOST:PORT[/DB]"},
-          Case{{"--registry", "redis://127.0.0.1:6379/two", "--public-address", "a"}, "database must be a number"},
+          Case{{"--registry", "redis://127.0.0.1:6379/two", "--public-address", "a"},
+               "database must be a number"},
           Case{{"--registry", "redis://127.0.0.1:0"}, "port must be a number from 1 to 65535"},
           Case{{"--registry", "redis://127.0.0.1:6379"}, "--registry needs --public-address"},
           Case{{"--registry", "redis://127.0.0.1:6379", "--public-address", "a b:7777"}, "--public-address"},

@@ -16,6 +16,8 @@ window::SceneLook playLook() {
         {"Characters/Team2/", {0.82f, 0.3f, 0.25f}},
         {"Characters/Team3/", {0.4f, 0.65f, 0.3f}},
         {"WaveAI/", {0.6f, 0.58f, 0.35f}},
+        // A fallen player, whatever the team.
+        {"Characters/PlayerRagdoll", {0.42f, 0.4f, 0.4f}},
     };
     look.kinds = {
         {"Bullet", SceneLook::Mark::Tracer, {1.0f, 0.9f, 0.45f}, 3.0f, 0},

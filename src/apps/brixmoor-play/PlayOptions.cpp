@@ -1,6 +1,7 @@
 #include "PlayOptions.h"
 
 #include "Args.h"
+#include "MatchFlags.h"
 #include "MenuOffer.h"
 
 #include "platform/prefs/ProfileDir.h"
@@ -15,18 +16,21 @@ namespace {
 constexpr const char* kFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
 std::vector<Flag> playFlags() {
-    Flag frames =
-        Flag::whole("--frames", "N", "run N frames as fast as they go, then stop", 1, 10'000'000, 1);
+    Flag frames = Flag::whole("--frames", "N",
+                              "run N frames as fast as they go (with --server, on the clock), then stop", 1,
+                              10'000'000, 1);
     frames.shownDefault = "none: until the window is closed";
+    Flag pilots = Flag::whole("--pilots", "K", "pilot players besides you, in the room you play in", 0,
+                              kMaxSimClients - 1, 1);
+    pilots.shownDefault = "1; with --server 0";
+    Flag server = matchFlag(MatchFlag::Server);
+    server.help += ": you make a room or join one from the server list, the pilots follow you";
     return {
-        Flag::text("--mode", "M", "game mode of the room: DM, TDM, \"Wave Survival\", Zombies, GunGame",
-                   "the menu's"),
-        Flag::text("--map", "NAME", "map of the room, one the menu offers", "the menu's"),
-        Flag::text("--bots", "N", "the room's bots, one the mode offers", "the menu's"),
-        Flag::whole("--pilots", "K", "pilot players on the in-process room service besides you", 0,
-                    kMaxSimClients - 1, 1),
-        Flag::text("--server", "HOST:PORT", "join the room server there instead",
-                   "none: play on this machine"),
+        matchFlag(MatchFlag::Mode),
+        matchFlag(MatchFlag::Map),
+        matchFlag(MatchFlag::Bots),
+        pilots,
+        server,
         Flag::text("--profile-dir", "DIR",
                    "your settings are kept in DIR/client-1, pilot K's in DIR/client-K",
                    "$BRIXMOOR_PROFILE_DIR, else $XDG_DATA_HOME/brixmoor or ~/.local/share/brixmoor"),
@@ -37,8 +41,8 @@ std::vector<Flag> playFlags() {
         Flag::toggle(
             "--autopilot",
             "a pilot plays for you too: it sets the room up from the flags, creates it and picks a team"),
-        Flag::whole("--seed", "N", "seed of the run (client K is seeded N*1000+K-1)", 0, INT64_MAX, 1),
-        Flag::text("--data-dir", "DIR", "scenes and templates", BRIX_DATA_DIR),
+        matchFlag(MatchFlag::Seed),
+        matchFlag(MatchFlag::DataDir),
         Flag::text("--font", "FILE", "TrueType font for text", kFont),
         Flag::toggle("--help", "print this and exit"),
     };
@@ -58,7 +62,8 @@ std::string playUsage() {
     return "usage: brixmoor-play [flags]\n"
            "Opens a window to play in. Without --server the room service runs in this program: you\n"
            "create a room in the menu (the flags preset its options), the pilots join it and pick\n"
-           "teams once you have picked yours, and the room's bots fill it.\n\n"
+           "teams once you have picked yours, and the room's bots fill it. With --server you play on\n"
+           "that room server like any other player: make a room, or join one from the server list.\n\n"
            "flags:\n" +
            flagLines(playFlags()) +
            "\ncontrols: mouse and keyboard (W A S D to move, the mouse to look, left and right button\n"
@@ -72,14 +77,8 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
     PlayOptions o;
     o.help = a.helpAsked();
     if (o.help) return o;
-    if (!a.ok()) {
-        error = a.error();
-        return std::nullopt;
-    }
-    if (!a.positional().empty()) {
-        error = "unexpected argument '" + a.positional().front() + "'";
-        return std::nullopt;
-    }
+    if (!a.flagsOnly(error)) return std::nullopt;
+    if (a.has("--server")) o.pilots = 0;
     if (auto v = a.whole("--pilots")) o.pilots = static_cast<int>(*v);
     if (auto v = a.whole("--frames")) o.frames = *v;
     o.fullScreen = a.has("--fullscreen");
@@ -100,23 +99,10 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
         }
         o.screenshot = *s;
     }
-    if (auto s = a.text("--server")) {
-        const size_t colon = s->rfind(':');
-        if (colon == std::string::npos || colon == 0 ||
-            !parseWhole(std::string_view(*s).substr(colon + 1), 1, 65535, o.serverPort)) {
-            error = "--server expects HOST:PORT with a port of 1 to 65535, got '" + *s + "'";
-            return std::nullopt;
-        }
-        o.serverHost = s->substr(0, colon);
-    }
 
-    // The flags shared with the sim command, read and checked by its own code.
-    std::vector<std::string> sim{"--clients", std::to_string(o.pilots + 1)};
-    for (const char* f : {"--mode", "--map", "--bots", "--seed", "--data-dir"})
-        if (auto v = a.text(f)) sim.insert(sim.end(), {f, *v});
-    std::optional<SimOptions> so = parseSimOptions(sim, error);
-    if (!so) return std::nullopt;
-    o.sim = *so;
+    // The match: the flags shared with the sim command, then the menu's own checks.
+    if (!readMatchFlags(a, o.sim, error)) return std::nullopt;
+    o.sim.clients = o.pilots + 1;
     std::string why;
     const std::optional<MenuOffer> offer = readMenuOffer(o.sim.data(), why);
     if (!offer) {
@@ -131,6 +117,7 @@ std::optional<PlayOptions> parsePlayOptions(const std::vector<std::string>& args
         return std::nullopt;
     }
     o.sim.person = !o.autopilot;
+    o.sim.callerPaces = true; // the window's loop keeps the clock
     o.sim.profileDir = resolveProfileDir(a.text("--profile-dir"));
     // The match lasts until the window closes (or the frames are run).
     o.sim.seconds = std::numeric_limits<double>::infinity();

@@ -1,5 +1,5 @@
-// The flags of brixmoor-play: the match the person plays (mode, map, bots, pilots, or a server
-// to join), the window (full screen, size), and the unattended runs (a number of frames, a
+// The flags of brixmoor-play: the match the person plays (mode, map, bots, pilots, and a room
+// server to play on), the window (full screen, size), and the unattended runs (a number of frames, a
 // screenshot of the last one, the autopilot). The flags it shares with `brixmoor sim` are read
 // and checked against the front end's menu by the sim command's own code. Everything is checked
 // before a window opens.
@@ -16,10 +16,8 @@
 namespace brix::app {
 
 struct PlayOptions {
-    SimOptions sim; // clients = 1 + pilots; person unless --autopilot
-    int pilots = 1;
-    std::optional<std::string> serverHost;
-    int serverPort = 0;
+    SimOptions sim; // clients = 1 + pilots; person unless --autopilot; sim.server: the room server
+    int pilots = 1; // on a room server none unless asked for
     bool fullScreen = false;
     int width = 1280, height = 720;
     std::optional<int64_t> frames;                   // unattended: run this many frames, then stop

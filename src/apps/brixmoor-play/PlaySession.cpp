@@ -5,7 +5,6 @@
 #include "platform/core/Engine.h"
 #include "platform/ui/Gui.h"
 #include "platform/ui/Screen.h"
-#include "platform/window/FramePacer.h"
 #include "platform/window/Png.h"
 
 #include <algorithm>
@@ -52,6 +51,7 @@ bool PlaySession::over() const {
 }
 
 void PlaySession::step() {
+    ++steps_;
     input_->beforeStep();
     if (runnerDone_ || !runner_->advance()) {
         // The runner's steps are over (or one failed): the match goes on.
@@ -91,23 +91,28 @@ void PlaySession::frame() {
     window_->swap();
 }
 
-void PlaySession::play() {
-    window::FramePacer pacer(options_.sim.dt);
-    pacer.start(window::Window::seconds());
+void PlaySession::paceFrame() {
+    const double started = window::Window::seconds();
+    if (!pacer_) {
+        pacer_.emplace(options_.sim.dt);
+        pacer_->start(started);
+    }
+    input_->pump(*layout_);
+    for (int n = pacer_->due(started); n > 0 && !over(); --n)
+        step();
+    render();
+    window_->swap();
     // Without a display that waits for its refresh, frames are capped at this rate.
     constexpr double kMinFrame = 1.0 / 240.0;
-    while (!over()) {
-        const double started = window::Window::seconds();
-        input_->pump(*layout_);
-        for (int n = pacer.due(started); n > 0 && !over(); --n)
-            step();
-        render();
-        window_->swap();
-        const double spent = window::Window::seconds() - started;
-        if (spent < kMinFrame)
-            std::this_thread::sleep_for(std::chrono::duration<double>(
-                std::min(kMinFrame - spent, pacer.untilNext(window::Window::seconds()))));
-    }
+    const double spent = window::Window::seconds() - started;
+    if (spent < kMinFrame)
+        std::this_thread::sleep_for(std::chrono::duration<double>(
+            std::min(kMinFrame - spent, pacer_->untilNext(window::Window::seconds()))));
+}
+
+void PlaySession::play(std::optional<int64_t> steps) {
+    while (!over() && (!steps || steps_ < *steps))
+        paceFrame();
 }
 
 window::Picture PlaySession::capture() {
@@ -133,26 +138,18 @@ int runPlay(const std::vector<std::string>& args, std::ostream& out, std::ostrea
         err << "brixmoor-play: " << error << "\n(brixmoor-play --help lists the flags)\n";
         return 2;
     }
-    if (o->serverHost) {
-        // The room service's UDP transport is not part of this build yet; the flag is read and
-        // checked so that joining a server is one connection away.
-        err << "brixmoor-play: --server " << *o->serverHost << ":" << o->serverPort
-            << ": this build cannot reach a room server over the network yet; play without --server (the "
-               "room "
-               "service then runs in this program)\n";
-        return 1;
-    }
     std::unique_ptr<PlaySession> s = PlaySession::open(*o, &out, error);
     if (!s) {
         err << "brixmoor-play: " << error << "\n";
         return 1;
     }
     if (!s->fontProblem().empty()) err << "brixmoor-play: " << s->fontProblem() << "\n";
-    if (o->frames) {
+    if (o->frames && !o->sim.server) {
         for (int64_t i = 0; i < *o->frames && !s->over(); ++i)
             s->frame();
     } else {
-        s->play();
+        // A room server answers on its own clock: there even a counted run keeps to the clock.
+        s->play(o->frames);
     }
     int status = 0;
     if (o->screenshot) {

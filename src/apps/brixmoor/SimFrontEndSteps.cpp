@@ -64,7 +64,8 @@ void SimRunner::addFrontEndSteps() {
              },
              30.0});
 
-    if (options_.server)
+    // A person looks through the server list and picks a room (or makes one) alone.
+    if (options_.server && !options_.person)
         addStep({"looking for the room on the server",
                  [this] {
                      lookingSince_ = simTime();
@@ -73,6 +74,8 @@ void SimRunner::addFrontEndSteps() {
                  [this] { return findRoomToJoin(); }, 5.0});
 
     const double forPerson = options_.person ? std::numeric_limits<double>::infinity() : 0.0;
+    // Or the person joined a room from the server list instead of making one.
+    auto personJoined = [this] { return options_.person && group_->client(0).net().client().inRoom(); };
     addStep({"opening the create-room panel",
              [this] {
                  if (joinExisting_) return Outcome::Done;
@@ -81,7 +84,8 @@ void SimRunner::addFrontEndSteps() {
                  if (!p.openCreatePanel()) return failed("client 1: " + p.problem());
                  return Outcome::Wait;
              },
-             [this] {
+             [this, personJoined] {
+                 if (personJoined()) return Outcome::Done;
                  r_DropdownController* dd = r_DropdownController::instance(engine(0));
                  r_MenuUIController* m = pilot(0).menu();
                  return dd && dd->isActiveAndEnabled() && m && !m->m_GameMode.empty() ? Outcome::Done
@@ -89,10 +93,11 @@ void SimRunner::addFrontEndSteps() {
              },
              std::max(2.0, forPerson)});
 
-    addStep({"choosing the room options",
-             [this] { return joinExisting_ ? Outcome::Done : chooseOptions(); },
-             {},
-             1.0});
+    addStep(
+        {"choosing the room options",
+         [this, personJoined] { return joinExisting_ || personJoined() ? Outcome::Done : chooseOptions(); },
+         {},
+         1.0});
 
     addStep({"creating the room",
              [this] {

@@ -4,12 +4,9 @@
 
 #include "lobby/UserText.h"
 #include "lobby/room_properties.h"
-#include "platform/content/ContentLoader.h"
-#include "platform/net/ServerDirectory.h"
 #include "platform/ui/Utf8.h"
 
 #include <algorithm>
-#include <charconv>
 #include <climits>
 
 namespace brix::app {
@@ -18,15 +15,22 @@ namespace {
 
 std::vector<Flag> simFlags(const MenuOffer* offer = nullptr) {
     const SimOptions d;
-    const std::string menus = "the menu's";
+    // The usage lists the modes and maps below the flags.
+    Flag mode = matchFlag(MatchFlag::Mode), map = matchFlag(MatchFlag::Map);
+    mode.help = "game mode, one of the modes below";
+    map.help = "map, one of the maps below";
+    if (offer) {
+        mode.shownDefault += ", " + offer->defaultMode;
+        map.shownDefault += ", " + offer->defaultMap;
+    }
+    Flag server = matchFlag(MatchFlag::Server);
+    server.help += "; frames then follow the clock";
     return {
-        Flag::text("--mode", "M", "game mode, one of the modes below",
-                   offer ? menus + ", " + offer->defaultMode : menus),
-        Flag::text("--map", "NAME", "map, one of the maps below",
-                   offer ? menus + ", " + offer->defaultMap : menus),
+        mode,
+        map,
         Flag::whole("--clients", "N", "client programs; at most the largest room of the mode", 1,
                     kMaxSimClients, d.clients),
-        Flag::text("--bots", "N", "the room's bots (\"MaxZombies\"), one the mode offers", "the menu's"),
+        matchFlag(MatchFlag::Bots),
         Flag::text("--kill-limit", "N",
                    "the room's kill limit, one the menu offers; not in GunGame and "
                    "Wave Survival",
@@ -42,33 +46,15 @@ std::vector<Flag> simFlags(const MenuOffer* offer = nullptr) {
                     5, d.pilotSkill),
         Flag::decimal("--seconds", "S", "simulated seconds of play once everyone is in", 0.0, 3600.0,
                       d.seconds),
-        Flag::whole("--seed", "N", "seed of the run (client K is seeded N*1000+K-1)", 0, INT64_MAX,
-                    static_cast<int64_t>(d.seed)),
+        matchFlag(MatchFlag::Seed),
         Flag::decimal("--dt", "S", "frame time in seconds", 0.005, 0.1, d.dt),
         Flag::text("--profile-dir", "DIR", "client K keeps its settings in DIR/client-K",
                    "a fresh temporary directory, removed afterwards"),
-        Flag::text("--data-dir", "DIR", "scenes and templates", BRIX_DATA_DIR),
-        Flag::text("--server", "HOST:PORT|FILE",
-                   "play on a room server over UDP (one address, or a file of region addresses); "
-                   "frames then follow the clock",
-                   "the in-process room service"),
+        matchFlag(MatchFlag::DataDir),
+        server,
         Flag::toggle("--json", "print one JSON object instead of lines"),
         Flag::toggle("--help", "print this and exit"),
     };
-}
-
-// A whole-number flag whose values come from the menu: read here, checked in checkAgainstMenu.
-bool wholeText(const Args& a, const char* flag, std::optional<int>& out, std::string& error) {
-    auto v = a.text(flag);
-    if (!v) return true;
-    int x = 0;
-    auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), x, 10);
-    if (ec != std::errc() || p != v->data() + v->size()) {
-        error = std::string(flag) + " expects a whole number, got '" + *v + "'";
-        return false;
-    }
-    out = x;
-    return true;
 }
 
 bool contains(const std::vector<int>& list, int x) {
@@ -77,47 +63,19 @@ bool contains(const std::vector<int>& list, int x) {
 
 } // namespace
 
-std::filesystem::path SimOptions::data() const {
-    return dataDir ? *dataDir : std::filesystem::path(BRIX_DATA_DIR);
-}
-
 std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string& error) {
     Args a(args, simFlags());
     SimOptions o;
     o.help = a.helpAsked();
     if (o.help) return o;
-    if (!a.ok()) {
-        error = a.error();
-        return std::nullopt;
-    }
-    if (!a.positional().empty()) {
-        error = "unexpected argument '" + a.positional().front() + "'";
-        return std::nullopt;
-    }
+    if (!a.flagsOnly(error)) return std::nullopt;
     if (auto v = a.whole("--clients")) o.clients = static_cast<int>(*v);
     if (auto v = a.decimal("--seconds")) o.seconds = *v;
-    if (auto v = a.whole("--seed")) o.seed = static_cast<uint64_t>(*v);
     if (auto v = a.whole("--pilot-skill")) o.pilotSkill = static_cast<int>(*v);
     if (auto v = a.decimal("--dt")) o.dt = static_cast<float>(*v);
     o.json = a.has("--json");
-    if (!wholeText(a, "--bots", o.bots, error) || !wholeText(a, "--kill-limit", o.killLimit, error))
-        return std::nullopt;
-    if (auto m = a.text("--mode")) {
-        // The menu's names, or the enumeration's ("Wave_Survival").
-        std::optional<lobby::ModeOptions> mode = lobby::modeFromString(lobby::underscoresToSpaces(*m));
-        if (!mode) {
-            error = "--mode must be one of DM, TDM, \"Wave Survival\", Zombies, GunGame; got '" + *m + "'";
-            return std::nullopt;
-        }
-        o.mode = lobby::modeString(*mode);
-    }
-    if (auto m = a.text("--map")) {
-        if (!ContentLoader::isSafeName(*m) || m->find('/') != std::string::npos) {
-            error = "--map expects a map name such as Warehouse; got '" + *m + "'";
-            return std::nullopt;
-        }
-        o.map = *m;
-    }
+    if (!readMatchFlags(a, o, error)) return std::nullopt;
+    if (!a.wholeText("--kill-limit", o.killLimit, error)) return std::nullopt;
     auto password = [&](const char* flag, std::string& out) {
         auto p = a.text(flag);
         if (!p) return true;
@@ -141,22 +99,6 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
             return std::nullopt;
         }
         o.profileDir = *d;
-    }
-    if (auto d = a.text("--data-dir")) {
-        if (d->empty()) {
-            error = "--data-dir needs a directory";
-            return std::nullopt;
-        }
-        o.dataDir = *d;
-    }
-    if (auto s = a.text("--server")) {
-        std::string why;
-        bool file = std::filesystem::exists(*s);
-        if (file ? !net::ServerDirectory::load(*s, why) : !net::parseEndpoint(*s, why)) {
-            error = "--server expects HOST:PORT or a file of region addresses; " + why;
-            return std::nullopt;
-        }
-        o.server = *s;
     }
     if (auto t = a.text("--team")) {
         if (*t != "auto" && *t != lobby::TeamNames::Team1 && *t != lobby::TeamNames::Team2 &&

@@ -3,6 +3,7 @@
 // the front end's menu offers, and the usage text. Everything here runs before any client starts.
 #pragma once
 
+#include "MatchFlags.h"
 #include "MenuOffer.h"
 
 #include <cstdint>
@@ -13,37 +14,33 @@
 
 namespace brix::app {
 
-struct SimOptions {
-    std::optional<std::string> mode; // none: the menu's default
-    std::optional<std::string> map;  // none: the menu's default
+// The match's mode, map, bots, seed, data and server come from the flags both programs share.
+struct SimOptions : MatchChoice {
     int clients = 2;
-    std::optional<int> bots; // the room's "MaxZombies"; none: the menu's default
     std::optional<int> killLimit;
     std::string password;
-    std::optional<std::string> joinPassword; // none: the room's password
-    double seconds = 10.0;                   // simulated seconds of play once everyone is in
-    uint64_t seed = 1;
+    std::optional<std::string> joinPassword;         // none: the room's password
+    double seconds = 10.0;                           // simulated seconds of play once everyone is in
     std::optional<std::filesystem::path> profileDir; // none: a fresh temporary directory
-    std::optional<std::filesystem::path> dataDir;    // none: the game's data
     // "auto" (the team buttons' balance), "Team_1", "Team_2" or "Zombie".
     std::string team = "auto";
     int pilotSkill = 3; // the pilots' level in the skill table (pilots/skills.json)
     bool json = false;
     float dt = 0.02f;
     bool help = false; // --help: print the usage, run nothing
-    // A room server to play on instead of the in-process service ("HOST:PORT" for every region, or
-    // a settings file of regions and addresses); frames then follow the clock.
-    std::optional<std::string> server;
+    // On a room server (`server`) the frames follow the clock.
     // Client 1 is played by a person at a window: the runner does not operate client 1's menu
     // and HUD but waits, for as long as it takes, for the person to create the room and choose a
     // team; the room options it is given are set in client 1's create-room panel when the person
     // opens it, and the person may change them before pressing "continue".
     bool person = false;
+    // The caller runs the frames on a clock of its own (a window): on a real server the runner
+    // then never waits for the clock itself.
+    bool callerPaces = false;
 
     std::string joinPasswordOrRoomPassword() const { return joinPassword ? *joinPassword : password; }
     // A join refused for its password is what these flags ask for.
     bool wrongJoinPassword() const { return joinPassword && *joinPassword != password; }
-    std::filesystem::path data() const;
 };
 
 inline constexpr int kMaxSimClients = 16;

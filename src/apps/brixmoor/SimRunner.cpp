@@ -143,7 +143,7 @@ bool SimRunner::advance() {
         if (o == Outcome::Wait) {
             if (simTime() - stepStart_ <= step.budgetSeconds) {
                 // On a real server the frames follow the clock, as they would on the players' devices.
-                if (options_.server)
+                if (options_.server && !options_.callerPaces)
                     std::this_thread::sleep_until(
                         wallStart_ +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(

@@ -96,7 +96,8 @@ void SceneDraw::build(Engine& engine, SceneFrame& out) {
         viewCamera_ = &cam->gameObject();
         if (viewCamera_->parent()) {
             const GameObject* root = viewCamera_;
-            while (root->parent()) root = root->parent();
+            while (root->parent())
+                root = root->parent();
             viewBody_ = root;
         }
         view_.valid = true;
@@ -205,14 +206,16 @@ void SceneDraw::visit(GameObject& o, const Mat4& parent, int body, bool own, Sce
         const TypeRole& r = roleOf(c->type());
         if (r.role == Role::Renderer) {
             const auto& rd = static_cast<const Renderer&>(*c);
-            Color col = Color::white();
+            // A body's part that names no material of its own is in the body's colour.
+            Color col = body >= 0 ? look_.bodies[static_cast<size_t>(body)].color : Color::white();
             if (!rd.materials.empty()) {
                 col = rd.materials.front().color;
                 if (rd.materials.front().mainTexture)
                     col = times(col, rd.materials.front().mainTexture->color);
             }
             // A material faded out to nothing (a spawn-protection volume at rest) is not drawn.
-            if (col.a > 1.0f / 512.0f) addBox(world * Mat4::trs(rd.center, Quat::identity(), rd.size), col, 0, out);
+            if (col.a > 1.0f / 512.0f)
+                addBox(world * Mat4::trs(rd.center, Quat::identity(), rd.size), col, 0, out);
             shown = true;
         } else if (r.role == Role::Collider || r.role == Role::Controller) {
             hasCollider = true;

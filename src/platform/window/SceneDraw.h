@@ -4,6 +4,7 @@
 //
 // What is drawn, object by object (active objects only, the camera's view volume only):
 //   - a Renderer (enabled): its box in its first material's colour (times its texture's colour);
+//     one without a material is white, or inside a body in the body's colour;
 //   - otherwise each enabled box, sphere or capsule collider as the box around its shape, in the
 //     colour of the object's tag among the look's surfaces (the body colour inside a body, else
 //     the default); triggers only when their tag has a surface colour (a ladder, not a spawn

@@ -11,6 +11,7 @@
 #pragma once
 
 #include "PlaySession.h"
+#include "SdlEvents.h"
 
 #include "platform/window/Png.h"
 #include "platform/window/VirtualDisplay.h"
@@ -26,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unistd.h>
 
 namespace brix::test {
 
@@ -35,8 +37,10 @@ protected:
         display_ = std::make_unique<window::VirtualDisplay>(1920, 1080);
         if (!display_->ok()) GTEST_SKIP() << "no virtual display: " << display_->problem();
         const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-        profile_ = std::filesystem::temp_directory_path() /
-                   (std::string("brixmoor-play-") + info->test_suite_name() + "-" + info->name());
+        // Of this process too: test programs of other builds may run the same test at once.
+        profile_ =
+            std::filesystem::temp_directory_path() / ("brixmoor-play-" + std::to_string(::getpid()) + "-" +
+                                                      info->test_suite_name() + "-" + info->name());
         std::filesystem::remove_all(profile_);
         std::filesystem::create_directories(profile_);
     }
@@ -66,43 +70,31 @@ protected:
         }
         return done();
     }
+    // Paced frames, as the person's loop runs them, until `done` holds; false when it did not
+    // within `seconds` of the wall clock (a real server answers on the clock). `alongside` runs
+    // after every frame (another program of the test, its own steps).
+    bool playUntil(const std::function<bool()>& done, double seconds,
+                   const std::function<void()>& alongside = {}) {
+        const double until = window::Window::seconds() + seconds;
+        while (window::Window::seconds() < until) {
+            if (done()) return true;
+            session->paceFrame();
+            if (alongside) alongside();
+        }
+        return done();
+    }
 
     // The person's events.
-    void push(SDL_Event e) { SDL_PushEvent(&e); }
-    void moveTo(Vec2 p) {
-        SDL_Event e{};
-        e.type = SDL_MOUSEMOTION;
-        e.motion.x = static_cast<int>(p.x);
-        e.motion.y = static_cast<int>(p.y);
-        push(e);
-    }
-    void mouse(Vec2 p, bool down, uint8_t button = SDL_BUTTON_LEFT) {
-        SDL_Event e{};
-        e.type = down ? SDL_MOUSEBUTTONDOWN : SDL_MOUSEBUTTONUP;
-        e.button.button = button;
-        e.button.state = down ? SDL_PRESSED : SDL_RELEASED;
-        e.button.x = static_cast<int>(p.x);
-        e.button.y = static_cast<int>(p.y);
-        push(e);
-    }
+    void push(SDL_Event e) { sdl::push(e); }
+    void moveTo(Vec2 p) { push(sdl::motion(p)); }
+    void mouse(Vec2 p, bool down, uint8_t button = SDL_BUTTON_LEFT) { push(sdl::button(p, down, button)); }
     void click(Vec2 p) {
         moveTo(p);
         mouse(p, true);
         mouse(p, false);
     }
-    void key(SDL_Scancode s, bool down) {
-        SDL_Event e{};
-        e.type = down ? SDL_KEYDOWN : SDL_KEYUP;
-        e.key.keysym.scancode = s;
-        e.key.state = down ? SDL_PRESSED : SDL_RELEASED;
-        push(e);
-    }
-    void type(const char* utf8) {
-        SDL_Event e{};
-        e.type = SDL_TEXTINPUT;
-        std::snprintf(e.text.text, sizeof e.text.text, "%s", utf8);
-        push(e);
-    }
+    void key(SDL_Scancode s, bool down) { push(sdl::key(s, down)); }
+    void type(const char* utf8) { push(sdl::text(utf8)); }
 
     // Fails the test (with the pictures written out) unless `got` matches the stored picture.
     void expectLooksLike(const window::Picture& got, const std::string& name);

@@ -141,6 +141,31 @@ void Args::check(const Flag& f, const std::string& v) {
     }
 }
 
+bool Args::flagsOnly(std::string& error) const {
+    if (!ok()) {
+        error = error_;
+        return false;
+    }
+    if (!positional_.empty()) {
+        error = "unexpected argument '" + positional_.front() + "'";
+        return false;
+    }
+    return true;
+}
+
+bool Args::wholeText(const std::string& flag, std::optional<int>& out, std::string& error) const {
+    const std::optional<std::string> v = text(flag);
+    if (!v) return true;
+    int x = 0;
+    auto [p, ec] = std::from_chars(v->data(), v->data() + v->size(), x, 10);
+    if (ec != std::errc() || p != v->data() + v->size()) {
+        error = flag + " expects a whole number, got '" + *v + "'";
+        return false;
+    }
+    out = x;
+    return true;
+}
+
 std::optional<std::string> Args::text(const std::string& flag) const {
     auto it = values_.find(flag);
     if (it == values_.end()) return std::nullopt;

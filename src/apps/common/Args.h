@@ -1,4 +1,4 @@
-// Command-line flags of the brixmoor tool. Each command lists its flags once (name, value, what
+// Command-line flags of the brixmoor programs. Each command lists its flags once (name, value, what
 // it sets, its default, and for numbers the accepted range); the list both parses the command
 // line and prints the usage. Every value is checked when the command line is read, before
 // anything runs: whole numbers and decimal numbers in plain decimal notation within their range,
@@ -49,11 +49,18 @@ public:
     // The first problem met: an unknown flag, a missing value, a value out of its type or range.
     const std::string& error() const { return error_; }
     const std::vector<std::string>& positional() const { return positional_; }
+    // For commands that take flags only: false with the first problem in `error` (a bad flag or
+    // value, else an argument that is no flag).
+    bool flagsOnly(std::string& error) const;
 
     bool has(const std::string& flag) const { return values_.count(flag) > 0 || on_.count(flag) > 0; }
     std::optional<std::string> text(const std::string& flag) const;
     std::optional<int64_t> whole(const std::string& flag) const;
     std::optional<double> decimal(const std::string& flag) const;
+    // A text flag that must hold a whole number whose allowed values come from elsewhere (a
+    // menu's list, checked later): true when absent or whole (set in `out`), else false with the
+    // message in `error`.
+    bool wholeText(const std::string& flag, std::optional<int>& out, std::string& error) const;
 
 private:
     void check(const Flag& f, const std::string& v);
