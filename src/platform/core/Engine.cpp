@@ -179,6 +179,7 @@ GameObject* Engine::attach(std::unique_ptr<GameObject> tree, GameObject* parent)
     if (!tree) return nullptr;
     GameObject* root = tree.get();
     root->parent_ = parent;
+    root->transform_.moved();
     if (parent)
         parent->children_.push_back(std::move(tree));
     else
@@ -283,6 +284,7 @@ std::unique_ptr<GameObject> Engine::takeOut(GameObject* obj) {
         std::unique_ptr<GameObject> owned = std::move(*it);
         list.erase(it);
         obj->parent_ = nullptr;
+        obj->transform_.moved(); // its world values change with its parent
         return owned;
     }
     return nullptr;

@@ -1,11 +1,20 @@
 // Position, rotation and scale of a scene object, local to its parent; world values derive
 // through the parents. Part of every GameObject (not a separate component).
+//
+// World values are cached: a local change (or a new parent) marks the object and everything
+// under it out of date, and the next read of a value computes that value again, so reading a
+// transform that nothing moved costs no walk up the parents. worldVersion() lets a consumer of
+// world values (the physics world) skip what did not move: it changes whenever the world
+// placement may have. Writing a value a transform already holds changes nothing and marks
+// nothing.
 #pragma once
 
 #include "platform/math/Quat.h"
 #include "platform/math/Vec3.h"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 #include <string_view>
 
 namespace brix {
@@ -24,15 +33,30 @@ public:
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalPosition(Vec3 p) { localPosition_ = p; }
-    void setLocalRotation(Quat q) { localRotation_ = q.normalized(); }
-    void setLocalScale(Vec3 s) { localScale_ = s; }
-    void setLocalEulerAngles(Vec3 e) { localRotation_ = Quat::euler(e); }
+    void setLocalPosition(Vec3 p) { assign(localPosition_, p); }
+    void setLocalRotation(Quat q) { assign(localRotation_, q.normalized()); }
+    void setLocalScale(Vec3 s) { assign(localScale_, s); }
+    void setLocalEulerAngles(Vec3 e) { assign(localRotation_, Quat::euler(e)); }
 
-    Vec3 position() const;
-    Quat rotation() const;
+    Vec3 position() const {
+        if (stale_ & kPosition) refreshPosition();
+        return worldPosition_;
+    }
+    Quat rotation() const {
+        if (stale_ & kRotation) refreshRotation();
+        return worldRotation_;
+    }
     Vec3 eulerAngles() const { return rotation().eulerAngles(); }
-    Vec3 lossyScale() const;
+    Vec3 lossyScale() const {
+        if (stale_ & kScale) refreshScale();
+        return worldScale_;
+    }
+    // Rises whenever the world position, rotation or scale may have changed since it was last
+    // asked for: an equal value means the world placement is the same.
+    uint64_t worldVersion() const {
+        if (stale_ == kAll) refreshScale();
+        return version_;
+    }
     void setPosition(Vec3 p);
     void setRotation(Quat q);
     void setEulerAngles(Vec3 e) { setRotation(Quat::euler(e)); }
@@ -64,10 +88,41 @@ public:
     bool isChildOf(const Transform& other) const;
 
 private:
+    friend class Engine;
+    friend class GameObject;
+
+    // Which cached world values are out of date.
+    enum : uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kAll = 7 };
+
+    // Stores a local value; a different one (bit for bit, so -0 replaces 0) marks the subtree.
+    template <class T> void assign(T& field, const T& value) {
+        if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
+        field = value;
+        moved();
+    }
+    // The local placement or the parent changed: this object and its subtree are out of date.
+    // An object wholly out of date has its whole subtree so, which ends the marking there.
+    void moved() {
+        if (stale_ != kAll) markStale();
+    }
+    void markStale();
+    // Each value is folded from this object's local one up through the parents, as it always
+    // was, so it comes out the same bit for bit whatever was read before. A parent wholly out of
+    // date gets its (cheapest) scale first, so no object is fresher than its parents.
+    void freshenParent() const;
+    void refreshPosition() const;
+    void refreshRotation() const;
+    void refreshScale() const;
+
     GameObject* object_;
     Vec3 localPosition_;
     Quat localRotation_;
     Vec3 localScale_ = Vec3::one();
+    mutable Vec3 worldPosition_;
+    mutable Quat worldRotation_;
+    mutable Vec3 worldScale_ = Vec3::one();
+    uint64_t version_ = 0;
+    mutable uint8_t stale_ = kAll;
 };
 
 } // namespace brix
