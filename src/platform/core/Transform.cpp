@@ -9,20 +9,23 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-void Transform::markStale() {
-    stale_ = kAll;
+void Transform::markSubtree(uint8_t values) {
+    stale_ |= values;
+    sealed_ |= values;
     ++version_;
     for (const auto& c : object_->children_)
-        if (c->transform_.stale_ != kAll) c->transform_.markStale();
+        c->transform_.markStale(values);
 }
 
-void Transform::freshenParent() const {
-    const Transform* par = parent();
-    if (par && par->stale_ == kAll) par->refreshScale();
+void Transform::unseal(uint8_t values) const {
+    // A seal in a parent implies the same seal here, so the walk ends at the first parent
+    // without one.
+    for (const Transform* t = this; t && (t->sealed_ & values); t = t->parent())
+        t->sealed_ &= static_cast<uint8_t>(~values);
 }
 
 void Transform::refreshPosition() const {
-    freshenParent();
+    unseal(kPosition);
     Vec3 p = localPosition_;
     for (const Transform* t = parent(); t; t = t->parent())
         p = t->localPosition_ + t->localRotation_ * Vec3::scale(t->localScale_, p);
@@ -31,7 +34,7 @@ void Transform::refreshPosition() const {
 }
 
 void Transform::refreshRotation() const {
-    freshenParent();
+    unseal(kRotation);
     Quat q = localRotation_;
     for (const Transform* t = parent(); t; t = t->parent())
         q = t->localRotation_ * q;
@@ -40,7 +43,7 @@ void Transform::refreshRotation() const {
 }
 
 void Transform::refreshScale() const {
-    freshenParent();
+    unseal(kScale);
     Vec3 s = localScale_;
     for (const Transform* t = parent(); t; t = t->parent())
         s = Vec3::scale(t->localScale_, s);
@@ -50,12 +53,12 @@ void Transform::refreshScale() const {
 
 void Transform::setPosition(Vec3 p) {
     Transform* par = parent();
-    assign(localPosition_, par ? par->inverseTransformPoint(p) : p);
+    assign(localPosition_, par ? par->inverseTransformPoint(p) : p, kPosition);
 }
 
 void Transform::setRotation(Quat q) {
     Transform* par = parent();
-    assign(localRotation_, (par ? Quat::inverse(par->rotation()) * q : q).normalized());
+    assign(localRotation_, (par ? Quat::inverse(par->rotation()) * q : q).normalized(), kTurned);
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
@@ -82,7 +85,7 @@ void Transform::translate(Vec3 d, Space space) {
 void Transform::rotate(Vec3 euler, Space space) {
     Quat r = Quat::euler(euler);
     if (space == Space::Self)
-        assign(localRotation_, (localRotation_ * r).normalized());
+        assign(localRotation_, (localRotation_ * r).normalized(), kTurned);
     else
         setRotation(r * rotation());
 }

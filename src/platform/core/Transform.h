@@ -3,7 +3,8 @@
 //
 // World values are cached: a local change (or a new parent) marks the object and everything
 // under it out of date, and the next read of a value computes that value again, so reading a
-// transform that nothing moved costs no walk up the parents. worldVersion() lets a consumer of
+// transform that nothing moved costs no walk up the parents. Only the values a change can touch
+// are marked: a turn or a move leaves the world scale (the product of the local scales) as it is. worldVersion() lets a consumer of
 // world values (the physics world) skip what did not move: it changes whenever the world
 // placement may have. Writing a value a transform already holds changes nothing and marks
 // nothing.
@@ -33,10 +34,10 @@ public:
     Quat localRotation() const { return localRotation_; }
     Vec3 localScale() const { return localScale_; }
     Vec3 localEulerAngles() const { return localRotation_.eulerAngles(); }
-    void setLocalPosition(Vec3 p) { assign(localPosition_, p); }
-    void setLocalRotation(Quat q) { assign(localRotation_, q.normalized()); }
-    void setLocalScale(Vec3 s) { assign(localScale_, s); }
-    void setLocalEulerAngles(Vec3 e) { assign(localRotation_, Quat::euler(e)); }
+    void setLocalPosition(Vec3 p) { assign(localPosition_, p, kPosition); }
+    void setLocalRotation(Quat q) { assign(localRotation_, q.normalized(), kTurned); }
+    void setLocalScale(Vec3 s) { assign(localScale_, s, kScaled); }
+    void setLocalEulerAngles(Vec3 e) { assign(localRotation_, Quat::euler(e), kTurned); }
 
     Vec3 position() const {
         if (stale_ & kPosition) refreshPosition();
@@ -54,7 +55,7 @@ public:
     // Rises whenever the world position, rotation or scale may have changed since it was last
     // asked for: an equal value means the world placement is the same.
     uint64_t worldVersion() const {
-        if (stale_ == kAll) refreshScale();
+        if (sealed_) unseal(sealed_);
         return version_;
     }
     void setPosition(Vec3 p);
@@ -91,25 +92,37 @@ private:
     friend class Engine;
     friend class GameObject;
 
-    // Which cached world values are out of date.
-    enum : uint8_t { kPosition = 1, kRotation = 2, kScale = 4, kAll = 7 };
+    // Which cached world values are out of date. What a local change can touch, in the object
+    // and under it: a move, the positions; a turn, positions and rotations; a new scale,
+    // positions and scales.
+    enum : uint8_t {
+        kPosition = 1,
+        kRotation = 2,
+        kScale = 4,
+        kAll = 7,
+        kTurned = kPosition | kRotation,
+        kScaled = kPosition | kScale
+    };
 
     // Stores a local value; a different one (bit for bit, so -0 replaces 0) marks the subtree.
-    template <class T> void assign(T& field, const T& value) {
+    template <class T> void assign(T& field, const T& value, uint8_t touches) {
         if (std::memcmp(&field, &value, sizeof(T)) == 0) return;
         field = value;
-        moved();
+        markStale(touches);
     }
-    // The local placement or the parent changed: this object and its subtree are out of date.
-    // An object wholly out of date has its whole subtree so, which ends the marking there.
-    void moved() {
-        if (stale_ != kAll) markStale();
+    // The parent changed: every world value of this object and its subtree is out of date.
+    void moved() { markStale(kAll); }
+    // Marks `values` out of date here and under here. A value sealed here is out of date in the
+    // whole subtree already, which ends the marking.
+    void markStale(uint8_t values) {
+        if ((sealed_ & values) != values) markSubtree(values);
     }
-    void markStale();
+    void markSubtree(uint8_t values);
+    // A value computed (or a version handed out) here breaks the seal of these values here and in
+    // the parents that hold it, so the next change above reaches this object again.
+    void unseal(uint8_t values) const;
     // Each value is folded from this object's local one up through the parents, as it always
-    // was, so it comes out the same bit for bit whatever was read before. A parent wholly out of
-    // date gets its (cheapest) scale first, so no object is fresher than its parents.
-    void freshenParent() const;
+    // was, so it comes out the same bit for bit whatever was read before.
     void refreshPosition() const;
     void refreshRotation() const;
     void refreshScale() const;
@@ -123,6 +136,8 @@ private:
     mutable Vec3 worldScale_ = Vec3::one();
     uint64_t version_ = 0;
     mutable uint8_t stale_ = kAll;
+    // Out of date here and in every object under here: sealed in each of them too.
+    mutable uint8_t sealed_ = kAll;
 };
 
 } // namespace brix

@@ -178,5 +178,36 @@ TEST(TransformCache, AMoveAfterAReadIsSeenByTheNextRead) {
     EXPECT_TRUE(sameBits(finger.position(), walk(finger).position));
 }
 
+// A change marks only the values it can touch; whichever value was read in between, a later change
+// of any kind above reaches the object again: every pair of (value read, kind of change above).
+TEST(TransformCache, EachKindOfChangeAboveIsSeenWhateverWasReadBefore) {
+    const std::function<void(Transform&)> changes[] = {
+        [](Transform& t) { t.setLocalPosition(t.localPosition() + Vec3{0, 1, 0}); },
+        [](Transform& t) { t.setLocalRotation(Quat::euler(0, 40, 10) * t.localRotation()); },
+        [](Transform& t) { t.setLocalScale(Vec3::scale(t.localScale(), {2, 0.5f, 1})); },
+    };
+    const char* changeNames[] = {"moves", "turns", "scales"};
+    const char* readNames[] = {"position", "rotation", "scale", "version"};
+    for (int read = 0; read < 4; ++read)
+        for (int first = 0; first < 3; ++first)
+            for (int then = 0; then < 3; ++then) {
+                SCOPED_TRACE(std::string("hand ") + changeNames[first] + ", finger's " + readNames[read] +
+                             " read, arm " + changeNames[then]);
+                Tree tree;
+                Transform& finger = tree.t("finger");
+                changes[first](tree.t("hand"));
+                const uint64_t before = finger.worldVersion();
+                if (read == 0) (void)finger.position();
+                if (read == 1) (void)finger.rotation();
+                if (read == 2) (void)finger.lossyScale();
+                changes[then](tree.t("arm"));
+                EXPECT_NE(finger.worldVersion(), before);
+                const World w = walk(finger);
+                EXPECT_TRUE(sameBits(finger.position(), w.position));
+                EXPECT_TRUE(sameBits(finger.rotation(), w.rotation));
+                EXPECT_TRUE(sameBits(finger.lossyScale(), w.scale));
+            }
+}
+
 } // namespace
 } // namespace brix::test
