@@ -3,8 +3,11 @@
 // body that stands still. Reported per client frame (the lockstep frame's time divided by N), so
 // a flat figure means the match's per-frame work does not grow with the room. Two states: playing
 // (the in-match menu closed) and every player looking at the scoreboard (menu open, rows shown).
-// Target on the reference machine: the cost per client frame grows by no more than 1.5x from 4
-// to 32 clients.
+// Two kinds of body: the real player body (motor, controller, hit boxes, animation, replication:
+// every client runs all N of them, so its frame grows with the room by design) and a placeholder
+// body (a network view and three boxes, no components of its own), which leaves the match
+// manager and the HUD as the per-frame work. Target on the reference machine, for the placeholder
+// body: the cost per client frame grows by no more than 1.5x from 4 to 32 clients.
 #include "game/ClientGroup.h"
 #include "lobby/room_properties.h"
 #include "match/HudPilot.h"
@@ -18,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -39,9 +43,35 @@ public:
     static void describe(ComponentType<RoomEntry>& t) { t.message("OnJoinedRoom", &RoomEntry::OnJoinedRoom); }
 };
 
+// The body a room's players had before the player components existed: replicated, standing
+// still, with nothing of its own to run each frame.
+constexpr const char* kPlaceholderBody = R"({
+  "name": "Player", "tag": "Player",
+  "components": [{"type": "NetworkView"}],
+  "children": [
+    {"name": "Body", "position": [0, 0.9, 0], "scale": [0.6, 1.2, 0.35]},
+    {"name": "Head", "position": [0, 1.75, 0], "scale": [0.45, 0.45, 0.45]},
+    {"name": "LookTarget", "position": [0, 1.6, 10]}
+  ]
+})";
+
+enum class Bodies { Real, Placeholder };
+
 class Room {
 public:
     explicit Room(int n) : group_(options(n)) {}
+
+    // Every client spawns the placeholder body for each team's default character.
+    std::string usePlaceholderBodies() {
+        for (int i = 0; i < size(); ++i)
+            for (auto [t, team] : {std::pair{lobby::TeamTitles::Team1, 1}, std::pair{lobby::TeamTitles::Team2, 2},
+                                   std::pair{lobby::TeamTitles::TeamZombies, 3}}) {
+                std::string err;
+                const std::string path = lobby::teamBodyResource(t, prefkeys::playerCharacter(team));
+                if (!group_.client(i).content().addTemplateText(path, kPlaceholderBody, err)) return err;
+            }
+        return {};
+    }
 
     // Everyone connects, client 1 creates the room, the others join, and each player in turn
     // presses the join button of the smaller team. Empty on success, else what went wrong.
@@ -85,6 +115,13 @@ public:
         }
         // Long enough for every body to be everywhere and a round of "Ping" refreshes.
         group_.step(300);
+        for (int i = 0; i < size(); ++i) {
+            int bodies = 0; // the own body and the copies ("Remote" once a real body's copy starts)
+            for (const char* tag : {"Player", "Remote"})
+                for (GameObject* o : engine(i).findObjectsWithTag(tag))
+                    bodies += o->parent() == nullptr;
+            if (bodies != size()) return "client " + std::to_string(i + 1) + " sees " + std::to_string(bodies) + " bodies";
+        }
         if (scoreboard) {
             for (int i = 0; i < size(); ++i)
                 HudPilot(engine(i)).toggleMenu();
@@ -122,10 +159,12 @@ private:
     ClientGroup group_;
 };
 
-void roomFrame(benchmark::State& state, bool scoreboard) {
+void roomFrame(benchmark::State& state, bool scoreboard, Bodies bodies) {
     const int n = static_cast<int>(state.range(0));
     Room room(n);
-    if (std::string problem = room.enter(scoreboard); !problem.empty()) {
+    std::string problem = bodies == Bodies::Placeholder ? room.usePlaceholderBodies() : std::string();
+    if (problem.empty()) problem = room.enter(scoreboard);
+    if (!problem.empty()) {
         state.SkipWithError(problem.c_str());
         return;
     }
@@ -137,12 +176,20 @@ void roomFrame(benchmark::State& state, bool scoreboard) {
 }
 
 void BM_RoomFrame(benchmark::State& state) {
-    roomFrame(state, false);
+    roomFrame(state, false, Bodies::Real);
 }
 void BM_RoomFrameScoreboard(benchmark::State& state) {
-    roomFrame(state, true);
+    roomFrame(state, true, Bodies::Real);
+}
+void BM_RoomFramePlaceholder(benchmark::State& state) {
+    roomFrame(state, false, Bodies::Placeholder);
+}
+void BM_RoomFrameScoreboardPlaceholder(benchmark::State& state) {
+    roomFrame(state, true, Bodies::Placeholder);
 }
 BENCHMARK(BM_RoomFrame)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_RoomFrameScoreboard)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoomFramePlaceholder)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RoomFrameScoreboardPlaceholder)->RangeMultiplier(2)->Range(1, 32)->Unit(benchmark::kMicrosecond);
 
 } // namespace

@@ -42,7 +42,8 @@ void CharacterAnimation::start() {
     while (root->parent())
         root = root->parent();
     fpsController = root->getComponent<CharacterMotor>();
-    if (Animation* anim = getComponent<Animation>()) {
+    animation_ = getComponent<Animation>();
+    if (Animation* anim = animation_.get()) {
         const animations& a = Animations;
         for (const AnimationClipRef* clip :
              {&a.stayIdle, &a.crouchIdle, &a.walkFront, &a.walkBack, &a.walkLeft, &a.walkRight, &a.runFront,
@@ -55,8 +56,14 @@ void CharacterAnimation::start() {
 
 void CharacterAnimation::crossFade(const AnimationClipRef& clip) {
     if (!clip) return;
-    if (Animation* anim = getComponent<Animation>()) anim->crossFade(clip->name, 0.2f);
-    animationSyncHelper = clip->name;
+    if (Animation* anim = animation_.get()) {
+        if (clip != fadedClip_) {
+            fadedClip_ = clip;
+            fadedState_ = anim->handle(clip->name);
+        }
+        anim->crossFade(fadedState_, 0.2f);
+    }
+    if (animationSyncHelper != clip->name) animationSyncHelper = clip->name;
 }
 
 void CharacterAnimation::lateUpdate() {

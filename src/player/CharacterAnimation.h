@@ -7,6 +7,7 @@
 #pragma once
 
 #include "platform/anim/AnimationClip.h"
+#include "platform/anim/AnimationState.h"
 #include "platform/core/ComponentType.h"
 
 #include <string>
@@ -14,6 +15,7 @@
 
 namespace brix {
 
+class Animation;
 class CharacterMotor;
 
 class CharacterAnimation : public Component {
@@ -48,6 +50,11 @@ private:
     void armPoseStep();
     // The selected weapon of the inventory and its name; nullptr while none is selected.
     GameObject* selectedWeapon(std::string& weaponName) const;
+
+    ComponentRef<Animation> animation_;
+    // The state of the clip last cross-faded to, so the same clip every frame is no search.
+    AnimationClipRef fadedClip_;
+    AnimationHandle fadedState_;
 };
 
 } // namespace brix

@@ -17,6 +17,7 @@
 // The lists of objects hidden and components removed on each copy are template data.
 #pragma once
 
+#include "platform/anim/AnimationState.h"
 #include "platform/core/ComponentType.h"
 #include "platform/net/NetCallbacks.h"
 
@@ -131,6 +132,8 @@ private:
     bool teamDirty_ = true; // the teammate rule is judged again at the next frame
     ComponentRef<CharacterController> controller_;
     ComponentRef<Animation> bodyAnimation_;
+    // The states of MovementAnimation and currentBlendedAnimation, taken when the names change.
+    AnimationHandle movementState_, armState_;
 };
 
 } // namespace brix

@@ -65,7 +65,8 @@ void PlayerNetworkController::bodyAnimation() {
     if (!anim) return;
     if (currentAnimation != MovementAnimation) {
         MovementAnimation = currentAnimation;
-        if (AnimationState* s = anim->state(MovementAnimation)) {
+        movementState_ = anim->handle(MovementAnimation);
+        if (AnimationState* s = anim->state(movementState_)) {
             if (animType == "Walking")
                 s->speed = animationSpeed.walkSpeed;
             else if (animType == "Running")
@@ -78,7 +79,7 @@ void PlayerNetworkController::bodyAnimation() {
             s->wrapMode = WrapMode::Loop;
         }
     }
-    anim->crossFade(MovementAnimation); // nothing when there is no such animation
+    anim->crossFade(movementState_); // nothing when there is no such animation
 }
 
 void PlayerNetworkController::armAnimation() {
@@ -88,8 +89,8 @@ void PlayerNetworkController::armAnimation() {
         currentBlendedAnimation = blendedAnimation;
         bool mixed = std::find(mixedAnimations.begin(), mixedAnimations.end(), currentBlendedAnimation) !=
                      mixedAnimations.end();
-        AnimationState* s =
-            currentBlendedAnimation != "Null" ? anim->state(currentBlendedAnimation) : nullptr;
+        armState_ = currentBlendedAnimation != "Null" ? anim->handle(currentBlendedAnimation) : AnimationHandle{};
+        AnimationState* s = anim->state(armState_);
         // Restricted to the arms the first time only; later switches reuse it as it is.
         if (s && !mixed) {
             s->layer = 4;
@@ -99,7 +100,7 @@ void PlayerNetworkController::armAnimation() {
             mixedAnimations.push_back(currentBlendedAnimation);
         }
     }
-    if (currentBlendedAnimation != "Null") anim->play(currentBlendedAnimation);
+    anim->play(armState_); // nothing for "Null" or a name the body lacks
 }
 
 void PlayerNetworkController::weaponModel() {

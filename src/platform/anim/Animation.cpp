@@ -161,22 +161,37 @@ bool Animation::play(PlayMode mode) {
 
 bool Animation::play(std::string_view name, PlayMode mode) {
     AnimationState* s = state(name);
-    if (!s) return false;
-    if (!s->enabled) startState(*s);
-    s->weight = 1;
-    s->fading_ = s->stopWhenFaded_ = false;
+    return s && playState(*s, mode);
+}
+
+bool Animation::play(AnimationHandle h, PlayMode mode) {
+    AnimationState* s = state(h);
+    return s && playState(*s, mode);
+}
+
+bool Animation::playState(AnimationState& s, PlayMode mode) {
+    if (!s.enabled) startState(s);
+    s.weight = 1;
+    s.fading_ = s.stopWhenFaded_ = false;
     for (const auto& p : states_) {
         AnimationState& o = *p;
-        if (&o == s || o.pending_ || !o.enabled) continue;
-        if (mode == PlayMode::StopSameLayer && o.layer != s->layer) continue;
+        if (&o == &s || o.pending_ || !o.enabled) continue;
+        if (mode == PlayMode::StopSameLayer && o.layer != s.layer) continue;
         stopState(o);
     }
-    current_ = s;
+    current_ = &s;
     return true;
 }
 
 bool Animation::crossFade(std::string_view name, float fadeLength, PlayMode mode) {
     AnimationState* s = state(name);
+    if (!s) return false;
+    fadeIn(*s, fadeLength, mode);
+    return true;
+}
+
+bool Animation::crossFade(AnimationHandle h, float fadeLength, PlayMode mode) {
+    AnimationState* s = state(h);
     if (!s) return false;
     fadeIn(*s, fadeLength, mode);
     return true;
@@ -279,6 +294,22 @@ AnimationState* Animation::state(std::string_view name) {
 const AnimationState* Animation::state(std::string_view name) const {
     for (const auto& s : states_)
         if (!s->queued_ && s->name_ == name) return s.get();
+    return nullptr;
+}
+
+AnimationHandle Animation::handle(std::string_view name) {
+    if (!built_) build();
+    for (uint32_t i = 0; i < states_.size(); ++i)
+        if (!states_[i]->queued_ && states_[i]->name_ == name) return {i, states_[i]->serial_};
+    return {};
+}
+
+AnimationState* Animation::state(AnimationHandle h) {
+    if (!h) return nullptr;
+    if (h.index < states_.size() && states_[h.index]->serial_ == h.serial) return states_[h.index].get();
+    // Queued copies that went away moved it down the list.
+    for (const auto& s : states_)
+        if (s->serial_ == h.serial) return s.get();
     return nullptr;
 }
 

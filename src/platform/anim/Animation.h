@@ -52,13 +52,16 @@ public:
     void onEnable() override;
     void update() override;
 
-    // Each returns false (or nullptr) and does nothing when the player has no such clip.
+    // Each returns false (or nullptr) and does nothing when the player has no such clip. What
+    // is called every frame takes a handle (handle(name), taken once) instead of a name.
     bool play(PlayMode mode = PlayMode::StopSameLayer); // the default clip
     bool play(std::string_view name, PlayMode mode = PlayMode::StopSameLayer);
+    bool play(AnimationHandle h, PlayMode mode = PlayMode::StopSameLayer);
     // Fades the state in over fadeLength seconds and the others (on its layer, or all) out;
     // a state already playing keeps its time.
     bool crossFade(std::string_view name, float fadeLength = kDefaultFade,
                    PlayMode mode = PlayMode::StopSameLayer);
+    bool crossFade(AnimationHandle h, float fadeLength = kDefaultFade, PlayMode mode = PlayMode::StopSameLayer);
     // A copy of the state that cross-fades in after the states playing on its layer; the copy
     // is returned so its speed can be set. It goes away when it has played.
     AnimationState* crossFadeQueued(std::string_view name, float fadeLength = kDefaultFade,
@@ -82,6 +85,9 @@ public:
     AnimationState* state(std::string_view name);
     const AnimationState* state(std::string_view name) const;
     AnimationState* operator[](std::string_view name) { return state(name); }
+    // The state's handle; empty when there is no such clip.
+    AnimationHandle handle(std::string_view name);
+    AnimationState* state(AnimationHandle h);
     // The state last started by a play or a cross-fade, while it plays; nullptr otherwise.
     AnimationState* currentState() const;
 
@@ -121,6 +127,7 @@ private:
     uint32_t channelFor(GameObject& bone, bool rotation);
     WrapMode effectiveWrap(const AnimationState& s) const;
     void startState(AnimationState& s);
+    bool playState(AnimationState& s, PlayMode mode);
     void fadeIn(AnimationState& s, float fadeLength, PlayMode mode);
     void stopState(AnimationState& s);
     bool queueReady(const AnimationState& s) const;
@@ -132,6 +139,7 @@ private:
     std::vector<uint32_t> order_; // states_ by layer, highest first (rebuilt each evaluation)
     std::vector<Channel> channels_;
     AnimationState* current_ = nullptr;
+    uint32_t nextSerial_ = 1;
     bool built_ = false;
 };
 

@@ -10,6 +10,7 @@ namespace brix {
 AnimationState& Animation::makeState(const AnimationClipRef& c, std::string name) {
     auto s = std::make_unique<AnimationState>();
     s->owner_ = this;
+    s->serial_ = nextSerial_++;
     s->name_ = std::move(name);
     s->clip_ = c;
     s->speed = c->speed;

@@ -16,6 +16,16 @@ namespace brix {
 class Animation;
 class Transform;
 
+// A named state of one player, reached without a search by name: taken once from
+// Animation::handle(name) and used every frame. It finds nothing once its clip is removed or
+// replaced, and an empty handle (no such clip) finds nothing either.
+struct AnimationHandle {
+    uint32_t index = 0;  // where the state was in the player's list (a hint)
+    uint32_t serial = 0; // the state's own number on its player; 0 = none
+    explicit operator bool() const { return serial != 0; }
+    bool operator==(const AnimationHandle&) const = default;
+};
+
 class AnimationState {
 public:
     float time = 0;   // seconds of play; wrapped by the wrap mode when the pose is sampled
@@ -52,6 +62,7 @@ private:
     };
 
     Animation* owner_ = nullptr;
+    uint32_t serial_ = 0; // 0 for a queued copy, which no handle reaches
     std::string name_;
     AnimationClipRef clip_;
     std::vector<Binding> bindings_; // every bone channel the clip names that exists

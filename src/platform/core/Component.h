@@ -94,6 +94,8 @@ private:
     bool startQueued_ = false;
     bool destroyed_ = false; // destruction requested or done
     bool attached_ = false;  // part of the running scene (lifecycle delivered)
+    // Its place in the engine's fixed, update, late and GUI lists (HookList::kNone: not in it).
+    uint32_t hookPlace_[4] = {UINT32_MAX, UINT32_MAX, UINT32_MAX, UINT32_MAX};
 };
 
 } // namespace brix

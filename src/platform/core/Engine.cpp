@@ -72,12 +72,12 @@ void Engine::tick(float dt) {
     }
 
     runStarts();
-    dispatch(updateList_, &Component::update);
+    dispatch(hookLists_[kUpdateHooks], &Component::update);
     routines_.resumeDue();
-    dispatch(lateList_, &Component::lateUpdate);
+    dispatch(hookLists_[kLateHooks], &Component::lateUpdate);
     for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
         systems_[si]->beforeGui(*this);
-    dispatch(guiList_, &Component::onGUI);
+    dispatch(hookLists_[kGuiHooks], &Component::onGUI);
     routines_.resumeEndOfFrame();
     processDestruction();
     performSceneLoad();
@@ -95,7 +95,7 @@ void Engine::runFixedStep() {
     time_.time = time_.fixedTime;
     time_.deltaTime = time_.fixedDeltaTime;
     time_.inFixedStep = true;
-    dispatch(fixedList_, &Component::fixedUpdate);
+    dispatch(hookLists_[kFixedHooks], &Component::fixedUpdate);
     for (size_t si = 0; si < systems_.size(); ++si) // a hook may add a system
         systems_[si]->physicsStep(*this, time_.fixedDeltaTime);
     time_.inFixedStep = false;
@@ -116,12 +116,19 @@ void Engine::runStarts() {
     }
 }
 
-void Engine::dispatch(std::vector<Component*>& list, void (Component::*hook)()) {
-    // Components added during the pass land beyond `n` and wait for the next pass.
+void Engine::dispatch(HookList& list, void (Component::*hook)()) {
+    // Components added during the pass land beyond `n` and wait for the next pass; one enabled
+    // during the pass further down the list runs in it, as it always did.
     for (size_t i = 0, n = list.size(); i < n; ++i) {
-        Component* c = list[i];
+        if (!list.live(i)) continue;
+        Component* c = list.at(i);
         if (c->live_ && c->started_) (c->*hook)();
     }
+}
+
+void Engine::setHooksLive(Component* c, bool live) {
+    for (int k = 0; k < kHookSlots; ++k)
+        if (c->hookPlace_[k] != HookList::kNone) hookLists_[k].setLive(c->hookPlace_[k], live);
 }
 
 // ---------------------------------------------------------------- objects
@@ -179,6 +186,7 @@ GameObject* Engine::attach(std::unique_ptr<GameObject> tree, GameObject* parent)
     if (!tree) return nullptr;
     GameObject* root = tree.get();
     root->parent_ = parent;
+    root->transform_.moved();
     if (parent)
         parent->children_.push_back(std::move(tree));
     else
@@ -202,10 +210,10 @@ GameObject* Engine::attach(std::unique_ptr<GameObject> tree, GameObject* parent)
 void Engine::attachComponent(Component* c) {
     c->attached_ = true;
     uint32_t hooks = c->type_->hooks;
-    if (hooks & HookFixedUpdate) fixedList_.push_back(c);
-    if (hooks & HookUpdate) updateList_.push_back(c);
-    if (hooks & HookLateUpdate) lateList_.push_back(c);
-    if (hooks & HookGui) guiList_.push_back(c);
+    const uint32_t bits[kHookSlots] = {HookFixedUpdate, HookUpdate, HookLateUpdate, HookGui};
+    for (int k = 0; k < kHookSlots; ++k)
+        if (hooks & bits[k]) c->hookPlace_[k] = hookLists_[k].add(c);
+    if (c->live_) setHooksLive(c, true);
     messages_.add(c);
     ObjectRef owner(c->object_);
     if (!c->object_->activeInHierarchy_) return;
@@ -219,6 +227,7 @@ void Engine::attachComponent(Component* c) {
 void Engine::becomeLive(Component* c) {
     if (c->live_ || c->destroyed_) return;
     c->live_ = true;
+    setHooksLive(c, true);
     if (!c->started_ && !c->startQueued_) {
         c->startQueued_ = true;
         startQueue_.push_back(c);
@@ -229,6 +238,7 @@ void Engine::becomeLive(Component* c) {
 void Engine::stopBeingLive(Component* c) {
     if (!c->live_) return;
     c->live_ = false;
+    setHooksLive(c, false);
     c->onDisable();
 }
 
@@ -283,6 +293,7 @@ std::unique_ptr<GameObject> Engine::takeOut(GameObject* obj) {
         std::unique_ptr<GameObject> owned = std::move(*it);
         list.erase(it);
         obj->parent_ = nullptr;
+        obj->transform_.moved(); // its world values change with its parent
         return owned;
     }
     return nullptr;
@@ -400,10 +411,8 @@ void Engine::processDestruction() {
 void Engine::compact() {
     if (listsDirty_) {
         auto dead = [](Component* c) { return c->destroyed_; };
-        std::erase_if(fixedList_, dead);
-        std::erase_if(updateList_, dead);
-        std::erase_if(lateList_, dead);
-        std::erase_if(guiList_, dead);
+        for (int k = 0; k < kHookSlots; ++k)
+            hookLists_[k].compact(dead, [k](Component* c, uint32_t place) { c->hookPlace_[k] = place; });
         std::erase_if(startQueue_, dead);
         listsDirty_ = false;
     }

@@ -31,6 +31,7 @@
 #include "platform/core/EngineSystem.h"
 #include "platform/core/GameObject.h"
 #include "platform/core/HandleTable.h"
+#include "platform/core/HookList.h"
 #include "platform/core/Log.h"
 #include "platform/core/MessageIndex.h"
 #include "platform/core/Random.h"
@@ -165,7 +166,8 @@ private:
     void compact();
     void runFixedStep();
     void runStarts();
-    void dispatch(std::vector<Component*>& list, void (Component::*hook)());
+    void dispatch(HookList& list, void (Component::*hook)());
+    void setHooksLive(Component* c, bool live);
     std::unique_ptr<GameObject> takeOut(GameObject* obj);
 
     Options options_;
@@ -178,7 +180,10 @@ private:
     RoutineScheduler routines_;
     HandleTable objectTable_, componentTable_;
     std::vector<std::unique_ptr<GameObject>> roots_;
-    std::vector<Component*> fixedList_, updateList_, lateList_, guiList_, startQueue_;
+    // By hook, in the order of Component::hookPlace_.
+    enum HookSlot { kFixedHooks, kUpdateHooks, kLateHooks, kGuiHooks, kHookSlots };
+    HookList hookLists_[kHookSlots];
+    std::vector<Component*> startQueue_;
     MessageIndex messages_;
     std::vector<ObjectRef> pendingDestroy_;
     std::vector<ComponentRefBase> pendingDestroyComponents_;

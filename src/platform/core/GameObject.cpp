@@ -55,6 +55,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
     bool wasActive = activeInHierarchy_;
     std::unique_ptr<GameObject> self = engine_->takeOut(this);
     parent_ = newParent;
+    transform_.moved();
     if (newParent)
         newParent->children_.push_back(std::move(self));
     else
@@ -77,6 +78,7 @@ void GameObject::setParent(GameObject* newParent, bool worldPositionStays) {
 GameObject* GameObject::adoptDetachedChild(std::unique_ptr<GameObject> child) {
     if (!child || attached_ || child->attached_) return nullptr;
     child->parent_ = this;
+    child->transform_.moved();
     children_.push_back(std::move(child));
     return children_.back().get();
 }

@@ -9,35 +9,56 @@ Transform* Transform::parent() const {
     return p ? &p->transform() : nullptr;
 }
 
-Vec3 Transform::position() const {
+void Transform::markSubtree(uint8_t values) {
+    stale_ |= values;
+    sealed_ |= values;
+    ++version_;
+    for (const auto& c : object_->children_)
+        c->transform_.markStale(values);
+}
+
+void Transform::unseal(uint8_t values) const {
+    // A seal in a parent implies the same seal here, so the walk ends at the first parent
+    // without one.
+    for (const Transform* t = this; t && (t->sealed_ & values); t = t->parent())
+        t->sealed_ &= static_cast<uint8_t>(~values);
+}
+
+void Transform::refreshPosition() const {
+    unseal(kPosition);
     Vec3 p = localPosition_;
     for (const Transform* t = parent(); t; t = t->parent())
         p = t->localPosition_ + t->localRotation_ * Vec3::scale(t->localScale_, p);
-    return p;
+    worldPosition_ = p;
+    stale_ &= ~kPosition;
 }
 
-Quat Transform::rotation() const {
+void Transform::refreshRotation() const {
+    unseal(kRotation);
     Quat q = localRotation_;
     for (const Transform* t = parent(); t; t = t->parent())
         q = t->localRotation_ * q;
-    return q;
+    worldRotation_ = q;
+    stale_ &= ~kRotation;
 }
 
-Vec3 Transform::lossyScale() const {
+void Transform::refreshScale() const {
+    unseal(kScale);
     Vec3 s = localScale_;
     for (const Transform* t = parent(); t; t = t->parent())
         s = Vec3::scale(t->localScale_, s);
-    return s;
+    worldScale_ = s;
+    stale_ &= ~kScale;
 }
 
 void Transform::setPosition(Vec3 p) {
     Transform* par = parent();
-    localPosition_ = par ? par->inverseTransformPoint(p) : p;
+    assign(localPosition_, par ? par->inverseTransformPoint(p) : p, kPosition);
 }
 
 void Transform::setRotation(Quat q) {
     Transform* par = parent();
-    localRotation_ = (par ? Quat::inverse(par->rotation()) * q : q).normalized();
+    assign(localRotation_, (par ? Quat::inverse(par->rotation()) * q : q).normalized(), kTurned);
 }
 
 Vec3 Transform::transformPoint(Vec3 local) const {
@@ -64,7 +85,7 @@ void Transform::translate(Vec3 d, Space space) {
 void Transform::rotate(Vec3 euler, Space space) {
     Quat r = Quat::euler(euler);
     if (space == Space::Self)
-        localRotation_ = (localRotation_ * r).normalized();
+        assign(localRotation_, (localRotation_ * r).normalized(), kTurned);
     else
         setRotation(r * rotation());
 }

@@ -90,13 +90,6 @@ Quat Quat::normalized() const {
     return {x / m, y / m, z / m, w / m};
 }
 
-Vec3 Quat::operator*(Vec3 v) const {
-    // v' = v + 2w (q x v) + 2 q x (q x v)
-    Vec3 q{x, y, z};
-    Vec3 t = Vec3::cross(q, v) * 2.0f;
-    return v + t * w + Vec3::cross(q, t);
-}
-
 namespace {
 // Rotation from an orthonormal basis given as its columns.
 Quat fromBasis(Vec3 r, Vec3 u, Vec3 f) {

@@ -27,7 +27,18 @@ PlayerRef ClientRoom::controllerOf(const NetObject& o) const {
     return master_;
 }
 
+const std::vector<int32_t>& ClientRoom::controlledViews() const {
+    if (controlledStale_) {
+        controlled_.clear();
+        for (const auto& [id, o] : objects_)
+            if (controllerOf(o) == local_) controlled_.insert(controlled_.end(), o.viewIds.begin(), o.viewIds.end());
+        controlledStale_ = false;
+    }
+    return controlled_;
+}
+
 void ClientRoom::addObject(NetObject o) {
+    controlledStale_ = true;
     int32_t id = o.viewIds.front();
     for (int32_t v : o.viewIds) {
         viewIndex_[v] = id;
@@ -42,6 +53,7 @@ void ClientRoom::removeObject(int32_t objectId) {
         reserved_.erase(objectId);
         return;
     }
+    controlledStale_ = true;
     for (int32_t v : it->second.viewIds) {
         viewIndex_.erase(v);
         reserved_.erase(v);

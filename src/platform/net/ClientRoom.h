@@ -57,6 +57,10 @@ public:
     const NetObject* objectByView(int32_t viewId) const;
     // Who may destroy or stream the object: its owner while active, else the master.
     PlayerRef controllerOf(const NetObject& o) const;
+    // The views of the objects this client controls, in object order. Kept between calls and
+    // made again only after an object, a member or the master changed, so a stream tick walks
+    // no room-sized list.
+    const std::vector<int32_t>& controlledViews() const;
 
 private:
     friend class RoomClient;
@@ -68,6 +72,8 @@ private:
     void destroyLocally(int32_t objectId);
     void settleDestroy(int32_t objectId);
     bool viewTaken(int32_t viewId) const { return viewIndex_.count(viewId) || reserved_.count(viewId); }
+    // A member came, went or dropped, or the master changed: who controls what may differ.
+    void controlChanged() { controlledStale_ = true; }
 
     std::string name_;
     int maxPlayers_ = 0;
@@ -91,6 +97,8 @@ private:
     // whole state it knows of the views others stream to it.
     StateDeltas sentStates_;
     std::unordered_map<int32_t, Value::Array> knownStates_;
+    mutable std::vector<int32_t> controlled_;
+    mutable bool controlledStale_ = true;
 };
 
 } // namespace brix::net

@@ -286,6 +286,7 @@ private:
     double nextStreamAt_ = 0;
     uint32_t streamSeq_ = 0;
     bool wholeStatesNext_ = false; // someone entered: every stream sends its whole state once
+    std::vector<int32_t> streamViews_; // the views a stream tick collects (kept for its capacity)
     std::map<int32_t, uint32_t> lastSeqFrom_;
     std::set<std::string, std::less<>> replacing_;
     uint32_t nextRequestId_ = 1;

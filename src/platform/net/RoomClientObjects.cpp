@@ -132,12 +132,10 @@ void RoomClient::streamState() {
         nextStreamAt_ = streamStart_ + double(streamTicks_) * interval;
     } while (nextStreamAt_ <= now_ + 1e-9);
     if (room_->playerCount() < 2) return; // nobody to stream to
-    std::vector<int32_t> views;
-    for (const auto& [id, o] : room_->objects_)
-        if (room_->controllerOf(o) == room_->local_)
-            views.insert(views.end(), o.viewIds.begin(), o.viewIds.end());
+    // A copy, as collecting may spawn or destroy objects; it keeps its capacity between ticks.
+    streamViews_ = room_->controlledViews();
     StateStream msg;
-    for (int32_t v : views) {
+    for (int32_t v : streamViews_) {
         Value::Array state;
         bool collected = host_->collectState(v, state);
         if (!inRoom()) return; // the host left the room while collecting

@@ -352,6 +352,7 @@ void RoomClient::handleInRoom(const ServerMessage& msg) {
                                        [](const RoomMember& r, int32_t a) { return r.player.actor < a; });
             room.members_.insert(at, std::move(updated));
         }
+        room.controlChanged();
         wholeStatesNext_ = true;
         NetEvent e{NetEventKind::PlayerEntered};
         e.player = PlayerRef{mi.actor};
@@ -363,6 +364,7 @@ void RoomClient::handleInRoom(const ServerMessage& msg) {
         } else {
             std::erase_if(room.members_, [&](const RoomMember& r) { return r.player.actor == m->actor; });
         }
+        room.controlChanged();
         lastSeqFrom_.erase(m->actor);
         NetEvent e{NetEventKind::PlayerLeft};
         e.player = PlayerRef{m->actor};
@@ -370,6 +372,7 @@ void RoomClient::handleInRoom(const ServerMessage& msg) {
         emit(e);
     } else if (const auto* m = std::get_if<MasterChanged>(&msg)) {
         room.master_ = PlayerRef{m->actor};
+        room.controlChanged();
         NetEvent e{NetEventKind::MasterClientSwitched};
         e.player = room.master_;
         emit(e);

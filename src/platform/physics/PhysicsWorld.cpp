@@ -229,6 +229,8 @@ void PhysicsWorld::addToWorld(ColliderEntry& e) {
     GameObject& obj = c->gameObject();
     e.desc = c->worldShape();
     c->worldPose(e.pos, e.rot);
+    e.center = c->center;
+    e.version = obj.transform().worldVersion();
     e.layer = obj.layer();
     e.trigger = e.kind == ColliderKind::Trigger;
     e.moving = e.trigger && (c->attachedRigidbody() || obj.getComponent<CharacterController>());
@@ -389,6 +391,11 @@ void PhysicsWorld::syncCollider(ColliderEntry& e) {
         takeOut(e);
         return;
     }
+    // The pose follows from the transform and the centre: neither changed, nothing moved.
+    const uint64_t version = c->transform().worldVersion();
+    if (version == e.version && c->center == e.center) return;
+    e.version = version;
+    e.center = c->center;
     Vec3 p;
     Quat q;
     c->worldPose(p, q);

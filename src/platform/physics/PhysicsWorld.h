@@ -50,7 +50,8 @@ struct ColliderEntry : PhysicsEntry {
     ColliderShape desc;
     Vec3 pos;
     Quat rot;
-    Vec3 center; // body part: the collider's centre, which places it in the compound
+    Vec3 center; // the collider's centre (a body part's places it in the compound)
+    uint64_t version = 0; // its transform's world version when pos and rot were taken
     int layer = 0;
     bool trigger = false;
 };

@@ -181,6 +181,52 @@ TEST(Animation, QueuedCopiesPlayInOrderAtTheirOwnSpeeds) {
     EXPECT_EQ(b.anim->clipCount(), 3u) << "the copies are gone";
 }
 
+// A handle reaches its state as a name would, across queued copies coming and going in the list
+// before it, and finds nothing once its clip is removed or replaced.
+TEST(Animation, HandlesReachTheirStateUntilTheClipGoes) {
+    Body b;
+    b.anim->addClip(yawClip("Draw", 0.2f, WrapMode::Once, {{"LegL", {{0, 0}}}}));
+    b.anim->addClip(holdClip("Walk", {{"LegL", 30}}));
+    b.anim->addClip(holdClip("Aim", {{"LegL", 90}}));
+    EXPECT_FALSE(b.anim->handle("Missing"));
+    EXPECT_EQ(b.anim->state(AnimationHandle{}), nullptr);
+    EXPECT_FALSE(b.anim->crossFade(AnimationHandle{}));
+    EXPECT_FALSE(b.anim->play(AnimationHandle{}));
+
+    AnimationHandle walk = b.anim->handle("Walk");
+    AnimationHandle aim = b.anim->handle("Aim");
+    ASSERT_TRUE(walk && aim);
+    EXPECT_NE(walk, aim);
+    EXPECT_EQ(b.anim->state(walk), b.anim->state("Walk"));
+
+    ASSERT_TRUE(b.anim->play(walk));
+    EXPECT_TRUE(b.anim->isPlaying("Walk"));
+    ASSERT_TRUE(b.anim->crossFade(aim, 0.1f));
+    b.tick(0.05f, 3);
+    EXPECT_TRUE(b.anim->isPlaying("Aim"));
+    EXPECT_FALSE(b.anim->isPlaying("Walk"));
+    EXPECT_NEAR(b.yaw(b.leg), 90, 1e-3);
+
+    // A queued copy of Draw sits in the list, then goes once it has played; the handles still
+    // reach their own states, and a copy is never what a handle finds.
+    b.anim->state("Draw")->layer = 2; // Aim plays on
+    b.anim->crossFadeQueued("Draw", 0.0f, QueueMode::PlayNow);
+    EXPECT_EQ(b.anim->state(walk), b.anim->state("Walk"));
+    b.tick(0.05f, 8);
+    EXPECT_EQ(b.anim->clipCount(), 3u);
+    b.anim->removeClip("Draw"); // Walk and Aim move down the list
+    EXPECT_EQ(b.anim->state(walk), b.anim->state("Walk"));
+    EXPECT_EQ(b.anim->state(aim), b.anim->state("Aim"));
+
+    b.anim->addClip(holdClip("Walk", {{"LegL", 45}})); // replaced: a new state
+    EXPECT_EQ(b.anim->state(walk), nullptr);
+    EXPECT_FALSE(b.anim->crossFade(walk));
+    EXPECT_TRUE(b.anim->isPlaying("Aim")) << "a stale handle changes nothing";
+    EXPECT_EQ(b.anim->state(b.anim->handle("Walk")), b.anim->state("Walk"));
+    b.anim->removeClip("Aim");
+    EXPECT_EQ(b.anim->state(aim), nullptr);
+}
+
 TEST(Animation, LayersAndMixingTransforms) {
     Body b;
     b.anim->addClip(

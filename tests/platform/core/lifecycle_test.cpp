@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace brix::test {
 namespace {
 
@@ -221,6 +223,64 @@ TEST(Activation, DeactivationStopsUpdatesAndActivationDoesNotAwakeTwice) {
     e.tick(0.01f);
     EXPECT_EQ(t.count("p.awake") + t.count("p.start"), 0u);
     EXPECT_EQ(t.count("c.update"), 1u);
+}
+
+// Enables a component further down the update order from inside its own update.
+class Waker : public Recorder {
+public:
+    void update() override {
+        Recorder::update();
+        if (wake) std::exchange(wake, nullptr)->gameObject().setActive(true);
+    }
+    Recorder* wake = nullptr;
+};
+
+// The update order is the order of joining, whatever was disabled, enabled or destroyed since:
+// a component switched off and on keeps its place, one enabled during a pass further down runs
+// in that pass, and the survivors of a destruction keep their places and their switches.
+TEST(Activation, UpdatesKeepTheJoiningOrderThroughEnablingAndDestruction) {
+    Engine e;
+    Trace& t = e.local<Trace>();
+    std::unique_ptr<GameObject> first = e.makeDetached("a");
+    Waker* a = first->addComponent<Waker>();
+    a->id = "a";
+    e.attach(std::move(first));
+    Recorder* b = addRecorder(e, "b");
+    Recorder* c = addRecorder(e, "c");
+    Recorder* d = addRecorder(e, "d");
+    e.tick(0.01f);
+    auto updates = [&] {
+        t.events.clear();
+        e.tick(0.01f);
+        std::vector<std::string> u;
+        for (const std::string& ev : t.events)
+            if (ev.size() > 7 && ev.compare(ev.size() - 7, 7, ".update") == 0) u.push_back(ev.substr(0, ev.size() - 7));
+        return u;
+    };
+    using Names = std::vector<std::string>;
+    EXPECT_EQ(updates(), (Names{"a", "b", "c", "d"}));
+
+    b->gameObject().setActive(false);
+    c->setEnabled(false);
+    EXPECT_EQ(updates(), (Names{"a", "d"}));
+    c->setEnabled(true);
+    b->gameObject().setActive(true);
+    EXPECT_EQ(updates(), (Names{"a", "b", "c", "d"})) << "back in their places, not at the end";
+
+    c->gameObject().setActive(false);
+    a->wake = c;
+    EXPECT_EQ(updates(), (Names{"a", "b", "c", "d"})) << "woken by a earlier in the same pass";
+
+    e.destroy(&b->gameObject());
+    d->gameObject().setActive(false);
+    EXPECT_EQ(updates(), (Names{"a", "b", "c"})) << "destruction waits for the frame's end";
+    EXPECT_EQ(updates(), (Names{"a", "c"}));
+    Recorder* f = addRecorder(e, "f");
+    e.tick(0.01f);
+    d->gameObject().setActive(true);
+    c->gameObject().setActive(false);
+    EXPECT_EQ(updates(), (Names{"a", "d", "f"})) << "switches after the list closed up reach the right ones";
+    (void)f;
 }
 
 TEST(Activation, InactiveAtCreationIsAwokenOnFirstActivation) {

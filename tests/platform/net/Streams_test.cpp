@@ -1,6 +1,7 @@
 #include "NetHarness.h"
 
 #include <cmath>
+#include <set>
 
 namespace brix::net::test {
 namespace {
@@ -54,6 +55,45 @@ TEST_F(Streams, OwnerStreamsAtTheSendRateToTheOthersOnly) {
     size_t start = b->host.applied.size();
     run(300);
     EXPECT_NEAR(double(b->host.applied.size() - start), 100.0, 1.0);
+}
+
+// Who streams a view follows what happens in the room: a body spawned after streaming began is
+// streamed too, and a room object's stream moves with the master role, on a hand-over and when
+// the master leaves.
+TEST_F(Streams, StreamsFollowNewObjectsAndTheMasterRole) {
+    int32_t second = (*a)->spawn("Characters/Team1/Swat", {}, {})[0];
+    int32_t bot = (*a)->spawn("WaveAI/Normal/Bot", {}, {}, {}, true)[0];
+    w.frames(2);
+    auto streamedBy = [&](TestClient& watcher, int32_t view) {
+        std::set<int32_t> senders;
+        for (const StateRecord& r : watcher.host.applied)
+            if (r.viewId == view) senders.insert(r.info.sender.actor);
+        return senders;
+    };
+    // Every client's host would answer for the room object; only its controller may stream it.
+    for (TestClient* t : {a, b, c})
+        t->host.observed[bot] = {Value(int32_t(7))};
+    a->host.observed[second] = {Value(int32_t(8))};
+    c->host.applied.clear();
+    run(60);
+    EXPECT_EQ(streamedBy(*c, second), std::set<int32_t>{a->me().actor});
+    EXPECT_EQ(streamedBy(*c, bot), std::set<int32_t>{a->me().actor});
+
+    ASSERT_TRUE((*a)->setMasterClient(b->me()));
+    w.frames(3);
+    c->host.applied.clear();
+    run(60);
+    EXPECT_EQ(streamedBy(*c, bot), std::set<int32_t>{b->me().actor});
+    EXPECT_EQ(streamedBy(*c, second), std::set<int32_t>{a->me().actor}) << "Ann still owns her body";
+
+    ASSERT_TRUE((*b)->leaveRoom());
+    w.frames(3);
+    ASSERT_EQ((*c)->masterClient(), (*a)->masterClient());
+    TestClient* master = (*a)->masterClient() == a->me() ? a : c;
+    TestClient* watcher = master == a ? c : a;
+    watcher->host.applied.clear();
+    run(60);
+    EXPECT_EQ(streamedBy(*watcher, bot), std::set<int32_t>{master->me().actor});
 }
 
 TEST_F(Streams, StatesArriveInOrderWithoutLoss) {
