@@ -4,19 +4,12 @@
 // fire with rays, and shoot. Only the master's frame is timed (the other client is stepped
 // untimed), once with no bots and once with 10: the difference is what the bots cost the client
 // that runs them. Target on the reference machine: at most 0.3 ms per frame for 10 bots.
-#include "bots/MultiplayerAi.h"
-#include "game/ClientGroup.h"
-#include "lobby/room_properties.h"
-#include "match/HudPilot.h"
 #include "match/RoomMultiplayerMenu.h"
-#include "platform/net/NetBinding.h"
-#include "progression/PrefKeys.h"
-#include "progression/m_PrefsHandler.h"
+#include "support/BenchRoom.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <functional>
 #include <string>
 
 namespace {
@@ -25,99 +18,42 @@ using namespace brix;
 
 const char* const kMaps[] = {"Warehouse", "Docks", "Foundry", "Royale"};
 
-// Stands in for the front end's room entry: on joining a room, pause the dispatch and load the
-// room's map, as the lobby does.
-class RoomEntry : public Component {
-public:
-    void OnJoinedRoom() {
-        net::RoomClient& c = NetBinding::of(engine())->client();
-        const std::string* map =
-            c.room() ? net::propertyAs<std::string>(c.room()->properties(), lobby::RoomProps::MapName)
-                     : nullptr;
-        if (!map) return;
-        c.setDispatchPaused(true);
-        engine().loadScene(*map);
-    }
-    static void describe(ComponentType<RoomEntry>& t) { t.message("OnJoinedRoom", &RoomEntry::OnJoinedRoom); }
-};
-
 class BotRoom {
 public:
-    BotRoom() : group_(options()) {}
+    BotRoom() : room_(2) {}
 
     // Both clients connect, client 1 makes the room on `map` with `bots` bots, client 2 joins,
     // and both players take a body. Empty on success, else what went wrong.
     std::string enter(const std::string& map, int bots) {
-        for (int i = 0; i < 2; ++i) {
-            Engine& e = engine(i);
-            GameObject* o = e.createObject("RoomEntry");
-            o->dontDestroyOnLoad = true;
-            o->addComponent<RoomEntry>();
-            for (int team = 1; team <= 3; ++team)
-                m_PrefsHandler::SetString(e.prefs(), prefkeys::playerCharacter(team),
-                                          prefkeys::playerCharacter(team));
-            client(i).setNickname("P" + std::to_string(i + 1));
-            if (!client(i).connect("bench")) return "cannot connect";
-        }
-        if (!until([&] { return client(0).inLobby() && client(1).inLobby(); })) return "no lobby";
-        net::RoomOptions o;
-        o.properties = {{lobby::RoomProps::MapName, Value(map)},
-                        {lobby::RoomProps::RoundKills, Value(int32_t(100000))},
-                        {lobby::RoomProps::GameMode, Value(lobby::GameModes::DM)},
-                        {lobby::RoomProps::Version, Value(int32_t(1))},
-                        {lobby::RoomProps::MaxZombies, lobby::botCountValue(bots)},
-                        {lobby::RoomProps::WeaponsAllowed, Value("")}};
-        o.lobbyKeys = lobby::onlineLobbyKeys();
-        if (!client(0).createRoom("Bench", o) || !inMatch(0)) return "cannot create the room";
-        if (!client(1).joinRoom("Bench") || !inMatch(1)) return "client 2 cannot join";
-        for (int i = 0; i < 2; ++i) {
-            HudPilot hud(engine(i));
-            if (!hud.pressJoin(lobby::TeamTitles::Team1))
-                return "client " + std::to_string(i + 1) + ": " + hud.problem();
-            group_.step(3);
-        }
+        std::string problem = room_.connectAll();
+        if (problem.empty())
+            problem = room_.createAndJoin(
+                {.map = map, .mode = lobby::GameModes::DM, .roundKills = 100000, .bots = bots});
+        if (problem.empty()) problem = room_.joinTeams([](int) { return lobby::TeamTitles::Team1; });
+        if (!problem.empty()) return problem;
         // The bots are placed, have found the players and are at work.
-        group_.step(300);
-        RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine(0));
+        room_.group().step(300);
+        RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(room_.engine(0));
         if (!rmm || static_cast<int>(rmm->aliveList().size()) != bots)
             return "the room does not hold its bots";
-        now_ = group_.now();
+        now_ = room_.group().now();
         return {};
     }
 
     // One lockstep frame; returns the seconds the master's own frame took.
     double frame() {
-        group_.network().step(now_);
-        now_ += group_.dt();
+        ClientGroup& g = room_.group();
+        g.network().step(now_);
+        now_ += g.dt();
         auto t0 = std::chrono::steady_clock::now();
-        engine(0).tick(group_.dt());
+        room_.engine(0).tick(g.dt());
         auto t1 = std::chrono::steady_clock::now();
-        engine(1).tick(group_.dt());
+        room_.engine(1).tick(g.dt());
         return std::chrono::duration<double>(t1 - t0).count();
     }
 
 private:
-    static ClientGroupOptions options() {
-        ClientGroupOptions o;
-        o.clients = 2;
-        return o;
-    }
-    Engine& engine(int i) { return group_.client(i).engine(); }
-    net::RoomClient& client(int i) { return group_.client(i).net().client(); }
-    bool until(const std::function<bool()>& done, int frames = 600) {
-        for (int f = 0; f < frames; ++f) {
-            if (done()) return true;
-            group_.step();
-        }
-        return done();
-    }
-    bool inMatch(int i) {
-        bool ok = until([&] { return RoomMultiplayerMenu::instance(engine(i)) != nullptr; });
-        group_.step();
-        return ok;
-    }
-
-    ClientGroup group_;
+    bench::BenchRoom room_;
     double now_ = 0.0;
 };
 

@@ -8,17 +8,12 @@
 // body (a network view and three boxes, no components of its own), which leaves the match
 // manager and the HUD as the per-frame work. Target on the reference machine, for the placeholder
 // body: the cost per client frame grows by no more than 1.5x from 4 to 32 clients.
-#include "game/ClientGroup.h"
-#include "lobby/room_properties.h"
 #include "match/HudPilot.h"
-#include "match/RoomMultiplayerMenu.h"
-#include "platform/net/NetBinding.h"
 #include "progression/PrefKeys.h"
-#include "progression/m_PrefsHandler.h"
+#include "support/BenchRoom.h"
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
@@ -26,22 +21,6 @@
 namespace {
 
 using namespace brix;
-
-// Stands in for the front end's room entry: on joining a room, pause the dispatch and load the
-// room's map, as the lobby does.
-class RoomEntry : public Component {
-public:
-    void OnJoinedRoom() {
-        net::RoomClient& c = NetBinding::of(engine())->client();
-        const std::string* map =
-            c.room() ? net::propertyAs<std::string>(c.room()->properties(), lobby::RoomProps::MapName)
-                     : nullptr;
-        if (!map) return;
-        c.setDispatchPaused(true);
-        engine().loadScene(*map);
-    }
-    static void describe(ComponentType<RoomEntry>& t) { t.message("OnJoinedRoom", &RoomEntry::OnJoinedRoom); }
-};
 
 // The body a room's players had before the player components existed: replicated, standing
 // still, with nothing of its own to run each frame.
@@ -59,16 +38,18 @@ enum class Bodies { Real, Placeholder };
 
 class Room {
 public:
-    explicit Room(int n) : group_(options(n)) {}
+    explicit Room(int n) : room_(n) {}
 
     // Every client spawns the placeholder body for each team's default character.
     std::string usePlaceholderBodies() {
         for (int i = 0; i < size(); ++i)
-            for (auto [t, team] : {std::pair{lobby::TeamTitles::Team1, 1}, std::pair{lobby::TeamTitles::Team2, 2},
-                                   std::pair{lobby::TeamTitles::TeamZombies, 3}}) {
+            for (auto [t, team] :
+                 {std::pair{lobby::TeamTitles::Team1, 1}, std::pair{lobby::TeamTitles::Team2, 2},
+                  std::pair{lobby::TeamTitles::TeamZombies, 3}}) {
                 std::string err;
                 const std::string path = lobby::teamBodyResource(t, prefkeys::playerCharacter(team));
-                if (!group_.client(i).content().addTemplateText(path, kPlaceholderBody, err)) return err;
+                if (!room_.group().client(i).content().addTemplateText(path, kPlaceholderBody, err))
+                    return err;
             }
         return {};
     }
@@ -76,87 +57,40 @@ public:
     // Everyone connects, client 1 creates the room, the others join, and each player in turn
     // presses the join button of the smaller team. Empty on success, else what went wrong.
     std::string enter(bool scoreboard) {
-        for (int i = 0; i < size(); ++i) {
-            Engine& e = engine(i);
-            GameObject* o = e.createObject("RoomEntry");
-            o->dontDestroyOnLoad = true;
-            o->addComponent<RoomEntry>();
-            // What the lobby stores on a first start: the default character of each team.
-            for (int team = 1; team <= 3; ++team)
-                m_PrefsHandler::SetString(e.prefs(), prefkeys::playerCharacter(team),
-                                          prefkeys::playerCharacter(team));
-            client(i).setNickname("P" + std::to_string(i + 1));
-            if (!client(i).connect("bench")) return "cannot connect";
-        }
-        if (!until([&] {
-                for (int i = 0; i < size(); ++i)
-                    if (!client(i).inLobby()) return false;
-                return true;
-            }))
-            return "no lobby";
-        net::RoomOptions o;
-        o.properties = {{lobby::RoomProps::MapName, Value("Warehouse")},
-                        {lobby::RoomProps::RoundKills, Value(int32_t(1000))},
-                        {lobby::RoomProps::GameMode, Value(lobby::GameModes::TDM)},
-                        {lobby::RoomProps::Version, Value(int32_t(1))},
-                        {lobby::RoomProps::MaxZombies, lobby::botCountValue(0)},
-                        {lobby::RoomProps::WeaponsAllowed, Value("")}};
-        o.lobbyKeys = lobby::onlineLobbyKeys();
-        if (!client(0).createRoom("Bench", o) || !inMatch(0)) return "cannot create the room";
-        for (int i = 1; i < size(); ++i)
-            if (!client(i).joinRoom("Bench") || !inMatch(i))
-                return "client " + std::to_string(i + 1) + " cannot join";
+        std::string problem = room_.connectAll();
+        if (problem.empty()) problem = room_.createAndJoin({});
         // Alternating choices keep the teams even, so the wanted button is always open.
-        for (int i = 0; i < size(); ++i) {
-            HudPilot hud(engine(i));
-            if (!hud.pressJoin(i % 2 == 0 ? lobby::TeamTitles::Team1 : lobby::TeamTitles::Team2))
-                return "client " + std::to_string(i + 1) + ": " + hud.problem();
-            group_.step(3);
-        }
+        if (problem.empty())
+            problem = room_.joinTeams(
+                [](int i) { return i % 2 == 0 ? lobby::TeamTitles::Team1 : lobby::TeamTitles::Team2; });
+        if (!problem.empty()) return problem;
         // Long enough for every body to be everywhere and a round of "Ping" refreshes.
-        group_.step(300);
+        room_.group().step(300);
         for (int i = 0; i < size(); ++i) {
             int bodies = 0; // the own body and the copies ("Remote" once a real body's copy starts)
             for (const char* tag : {"Player", "Remote"})
                 for (GameObject* o : engine(i).findObjectsWithTag(tag))
                     bodies += o->parent() == nullptr;
-            if (bodies != size()) return "client " + std::to_string(i + 1) + " sees " + std::to_string(bodies) + " bodies";
+            if (bodies != size())
+                return "client " + std::to_string(i + 1) + " sees " + std::to_string(bodies) + " bodies";
         }
         if (scoreboard) {
             for (int i = 0; i < size(); ++i)
                 HudPilot(engine(i)).toggleMenu();
-            group_.step(10);
+            room_.group().step(10);
             for (int i = 0; i < size(); ++i)
                 if (!HudPilot(engine(i)).menuOpen()) return "the in-match menu did not open";
         }
         return {};
     }
 
-    void step() { group_.step(); }
-    int size() const { return group_.size(); }
+    void step() { room_.group().step(); }
+    int size() const { return room_.size(); }
 
 private:
-    static ClientGroupOptions options(int n) {
-        ClientGroupOptions o;
-        o.clients = n;
-        return o;
-    }
-    Engine& engine(int i) { return group_.client(i).engine(); }
-    net::RoomClient& client(int i) { return group_.client(i).net().client(); }
-    bool until(const std::function<bool()>& done, int frames = 600) {
-        for (int f = 0; f < frames; ++f) {
-            if (done()) return true;
-            group_.step();
-        }
-        return done();
-    }
-    bool inMatch(int i) {
-        bool ok = until([&] { return RoomMultiplayerMenu::instance(engine(i)) != nullptr; });
-        group_.step(); // the manager and the HUD have started
-        return ok;
-    }
+    Engine& engine(int i) { return room_.engine(i); }
 
-    ClientGroup group_;
+    bench::BenchRoom room_;
 };
 
 void roomFrame(benchmark::State& state, bool scoreboard, Bodies bodies) {

@@ -1,0 +1,46 @@
+// A room of N client programs on the in-process room service, entered the way the front end
+// enters one, for the benchmarks that time a match: every client connects with the default
+// characters stored, client 1 creates the room "Bench", the others join it, and each player
+// presses a team's join button on the HUD. Each step returns empty on success, else what went
+// wrong, so a benchmark can skip with the reason.
+#pragma once
+
+#include "game/ClientGroup.h"
+#include "lobby/room_properties.h"
+#include "platform/net/NetBinding.h"
+
+#include <functional>
+#include <string>
+
+namespace brix::bench {
+
+struct BenchRules {
+    std::string map = "Warehouse";
+    std::string mode = "TDM";
+    int roundKills = 1000;
+    int bots = 0;
+};
+
+class BenchRoom {
+public:
+    explicit BenchRoom(int clients);
+
+    std::string connectAll();
+    std::string createAndJoin(const BenchRules& rules);
+    // Client i presses the join button of team(i), one player at a time.
+    std::string joinTeams(const std::function<lobby::TeamTitles(int)>& team);
+
+    ClientGroup& group() { return group_; }
+    int size() const { return group_.size(); }
+    Engine& engine(int i) { return group_.client(i).engine(); }
+    net::RoomClient& client(int i) { return group_.client(i).net().client(); }
+    // Steps until done() holds (false after `frames` frames).
+    bool until(const std::function<bool()>& done, int frames = 600);
+
+private:
+    bool inMatch(int i);
+
+    ClientGroup group_;
+};
+
+} // namespace brix::bench
