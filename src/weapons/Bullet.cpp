@@ -84,7 +84,10 @@ bool Bullet::playerChecks(GameObject& struck, GameObject& root) {
         // A bot's bullet: the player's copy here takes the damage and tells everybody. Whether
         // it kills is judged on this copy before the hit; a copy already down counts nothing.
         std::optional<float> hp = weapons::playerHealthForBotHit(root);
-        if (hp && weapons::botBulletKills(*hp, AIDamageMin)) weapons::creditBotKillOfPlayer(engine());
+        if (hp && weapons::botBulletKills(*hp, AIDamageMin)) {
+            weapons::creditBotKillOfPlayer(engine());
+            if (GameObject* bot = shooter.get()) weapons::countBotsKill(*bot);
+        }
         weapons::botBulletHitsPlayer(root, AIDamageMin);
         return false;
     }

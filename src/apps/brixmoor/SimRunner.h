@@ -21,6 +21,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -63,6 +64,7 @@ public:
 private:
     // Front-end steps (SimFrontEndSteps.cpp).
     void addFrontEndSteps();
+    void addMenuRoomSteps();
     // Match steps (SimMatchSteps.cpp): team choice and spawning, the play time, the scoreboard.
     void addMatchSteps();
     Outcome chooseTeam(int client);
@@ -81,12 +83,38 @@ private:
     // far the other clients' copies of it are off.
     void addBodyReport(int client, SimReport::Json& player);
     std::vector<int> inMatch() const;
+    // What the runner watches after every frame: the kill feed, the rounds, the bots.
+    void observe();
+    // The kill feed (SimRounds.cpp): client 1's lines as they appear, printed and kept.
+    void watchFeed();
+    // The rounds (SimRounds.cpp): the end seen on a client, the result once every client shows
+    // it and the counts have settled, the restart once every client plays again.
+    void watchRounds();
+    void closeRound();
+    void addRoundsReport();
+    // The players' weapons as the report shows them: the code in hand, shots and hits.
+    void addWeaponReport(int client, SimReport::Json& player);
+    // Bots (SimBots.cpp): every bot any client shows, kept by its network view from its first
+    // sighting; the figures of the bots and of the players against them.
+    void watchBots();
+    void addBotsReport();
+    // The living bots client `client` shows.
+    int botsSeen(int client);
+    // What the room's mode needs that this build lacks, said once when the play begins.
+    void noteMissingPieces();
+    // The wave modes' figures: the seam where the wave managers' state will be reported.
+    void addWaveReport();
     Outcome chooseOptions();
+    // Client 1 creates the room from the room configuration instead of its menu.
+    Outcome createConfiguredRoom();
     Outcome pollCreated();
     Outcome pollJoin(int client);
     // On a real server: a room that another runner made with these options, to join instead.
     Outcome findRoomToJoin();
 
+    // A text and a whole-number property of a room or player table (nullptr / null when absent).
+    static const std::string* stringProp(const net::PropertyTable& t, const char* key);
+    static SimReport::Json intOrNull(const net::PropertyTable& t, const char* key);
     void say(int client, const std::string& text);
     Outcome badOption(std::string message);
     Outcome failed(std::string message);
@@ -122,10 +150,28 @@ private:
     std::vector<size_t> joinErrorsBefore_; // per client: its log's error count when its join began
     std::vector<std::pair<size_t, size_t>> expectedErrors_; // per client: [first, last) asked for
     bool joinExisting_ = false; // client 1 joins too: the room was there already
+    std::optional<RoomConfig> roomConfig_; // the room is made from this configuration, not the menu
     double lookingSince_ = 0;
     std::optional<PilotSkills> skills_;
     std::vector<std::unique_ptr<PlayerPilot>> pilots_; // per client; none for a client not playing
     std::vector<bool> hadBody_;                        // per client: a body at the last look
+
+    // The kill feed and the rounds.
+    std::vector<std::string> killFeed_; // every line client 1 showed, in order
+    uint64_t feedSeen_ = 0;             // the serial of the last line taken
+    enum class RoundState { Playing, Ending, Over };
+    RoundState roundState_ = RoundState::Playing;
+    double roundEndedAt_ = 0;           // when the first client saw the current round end
+    std::vector<SimReport::Json> rounds_;
+    std::vector<int> playing_;          // scratch: the clients with a team in the match
+    // Bots, by network view (ordered, so the report lists them in spawn order).
+    struct BotRecord {
+        std::string kind;
+        bool alive = true;
+        std::vector<int> kills; // per client: the kills its copy there counted
+    };
+    std::map<int, BotRecord> bots_;
+    std::vector<std::optional<int>> killsBotBefore_; // per client: the stored "KillsBot" at the start
 };
 
 } // namespace brix::app
