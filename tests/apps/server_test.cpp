@@ -146,7 +146,13 @@ TEST(Server, BadFlagsAreRefusedBeforeAnythingBinds) {
           Case{{"--max-peers", "0"}, "--max-peers must be between 1 and 4095"},
           Case{{"--log-level", "loud"}, "--log-level must be error, info or debug"},
           Case{{"--bind", "somewhere"}, "not an IPv4 address"}, Case{{"extra"}, "unexpected argument"},
-          Case{{"--speed", "1"}, "unknown flag --speed"}}) {
+          Case{{"--speed", "1"}, "unknown flag --speed"},
+          Case{{"--registry", "http://127.0.0.1:6379"}, "redis://HOST:PORT[/DB]"},
+          Case{{"--registry", "redis://127.0.0.1:6379/two", "--public-address", "a"}, "database must be a number"},
+          Case{{"--registry", "redis://127.0.0.1:0"}, "port must be a number from 1 to 65535"},
+          Case{{"--registry", "redis://127.0.0.1:6379"}, "--registry needs --public-address"},
+          Case{{"--registry", "redis://127.0.0.1:6379", "--public-address", "a b:7777"}, "--public-address"},
+          Case{{"--public-address", "127.0.0.1:7777"}, "only for a server with --registry"}}) {
         std::ostringstream out, err;
         int status = app::runServer(c.args, out, err, stop);
         EXPECT_NE(status, 0) << c.message;

@@ -41,6 +41,10 @@ public:
     virtual std::string selectRegion(Region /*region*/) { return {}; }
     // Why the last session ended, when the other side or the transport said so; empty otherwise.
     virtual std::string closeReason() const { return {}; }
+    // Moves the session to the server at `address` ("host:port"), as a Redirect asks: the current
+    // session ends, a fresh one opens there (Opening), and later opens go there too until one of
+    // them finds nobody answering. False, and nothing changed, when the transport cannot.
+    virtual bool redirect(const std::string& /*address*/) { return false; }
 };
 
 } // namespace brix::net

@@ -25,7 +25,9 @@ struct EnetLink::Impl {
     Region region = Region::Eu;
     ENetHost* host = nullptr;
     ENetPeer* peer = nullptr;
+    ENetPeer* leaving = nullptr; // the session a redirect ended, saying its goodbye
     ENetAddress server{};
+    std::optional<Endpoint> redirected; // where opens go instead of the region's address
     Stage stage = Stage::Idle;
     std::optional<uint32_t> cookie;
     double nextCookieAt = 0, deadline = 0;
@@ -67,14 +69,38 @@ struct EnetLink::Impl {
         sendPacket(0, reliable);
         sendPacket(1, unreliable);
     }
+    // Starts the cookie exchange with `to`; false (the session lost) when it cannot.
+    bool begin(const Endpoint& to) {
+        if (enet_address_set_host(&server, to.host.c_str()) != 0) {
+            lose("cannot resolve " + to.host);
+            return false;
+        }
+        server.port = to.port;
+        if (!host) {
+            // Two slots: a redirect's new session opens while the old one says goodbye.
+            host = enet_host_create(nullptr, 2, 2, 0, 0);
+            if (!host) {
+                lose("cannot open a UDP socket");
+                return false;
+            }
+            host->intercept = intercept;
+        }
+        stage = Stage::Cookie;
+        deadline = now() + options.connectTimeoutMs / 1000.0;
+        sendCookieRequest();
+        return true;
+    }
+    static int ENET_CALLBACK intercept(ENetHost* host, ENetEvent* event);
 };
 
 namespace {
 
 thread_local EnetLink::Impl* tLink = nullptr;
 
+} // namespace
+
 // Takes the server's cookie answer off the socket; everything else is the transport's.
-int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
+int ENET_CALLBACK EnetLink::Impl::intercept(ENetHost* host, ENetEvent*) {
     EnetLink::Impl* l = tLink;
     if (!l) return 0;
     l->bytesIn += host->receivedDataLength;
@@ -87,8 +113,6 @@ int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
         l->cookie = cookie;
     return 1;
 }
-
-} // namespace
 
 EnetLink::EnetLink(ServerDirectory directory, EnetLinkOptions options) : impl_(std::make_unique<Impl>()) {
     impl_->directory = std::move(directory);
@@ -110,8 +134,9 @@ EnetLink::~EnetLink() {
 }
 
 std::string EnetLink::selectRegion(Region region) {
+    if (region != impl_->region) impl_->redirected.reset();
     impl_->region = region;
-    if (impl_->directory.find(region)) return {};
+    if (impl_->redirected || impl_->directory.find(region)) return {};
     return std::string("no server address for region '") + regionToken(region) + "'";
 }
 
@@ -127,27 +152,34 @@ bool EnetLink::open() {
     l.endedByServer = false;
     l.cookie.reset();
     l.peer = nullptr;
-    const Endpoint* e = l.directory.find(l.region);
+    const Endpoint* e = l.redirected ? &*l.redirected : l.directory.find(l.region);
     if (!e) {
         l.lose(std::string("no server address for region '") + regionToken(l.region) + "'");
         return true;
     }
-    if (enet_address_set_host(&l.server, e->host.c_str()) != 0) {
-        l.lose("cannot resolve " + e->host);
-        return true;
+    l.begin(*e);
+    return true;
+}
+
+bool EnetLink::redirect(const std::string& address) {
+    Impl& l = *impl_;
+    std::string error;
+    std::optional<Endpoint> to = parseEndpoint(address, error);
+    if (!to || l.stage == Impl::Stage::Closing) return false;
+    if (l.peer) {
+        l.flush();
+        if (l.leaving) enet_peer_reset(l.leaving);
+        l.leaving = l.peer;
+        enet_peer_disconnect_later(l.peer, uint32_t(EnetReason::Goodbye));
+        l.peer = nullptr;
     }
-    l.server.port = e->port;
-    if (!l.host) {
-        l.host = enet_host_create(nullptr, 1, 2, 0, 0);
-        if (!l.host) {
-            l.lose("cannot open a UDP socket");
-            return true;
-        }
-        l.host->intercept = intercept;
-    }
-    l.stage = Impl::Stage::Cookie;
-    l.deadline = l.now() + l.options.connectTimeoutMs / 1000.0;
-    l.sendCookieRequest();
+    l.reliable.clear();
+    l.unreliable.clear();
+    l.reason.clear();
+    l.endedByServer = false;
+    l.cookie.reset();
+    l.redirected = *to;
+    l.begin(*to);
     return true;
 }
 
@@ -247,11 +279,19 @@ void EnetLink::service(double) {
             l.sendCookieRequest();
         }
     }
-    if ((l.stage == Impl::Stage::Cookie || l.stage == Impl::Stage::Connecting) && l.now() >= l.deadline)
+    if ((l.stage == Impl::Stage::Cookie || l.stage == Impl::Stage::Connecting) && l.now() >= l.deadline) {
         l.lose("no answer from the server");
+        l.redirected.reset(); // the next open tries the region's address again
+    }
     if (l.stage == Impl::Stage::Open) l.flush();
     ENetEvent ev;
     while (l.host && enet_host_service(l.host, &ev, 0) > 0) {
+        if (ev.peer != l.peer) {
+            // The session a redirect ended: only its end matters.
+            if (ev.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(ev.packet);
+            if (ev.type == ENET_EVENT_TYPE_DISCONNECT && ev.peer == l.leaving) l.leaving = nullptr;
+            continue;
+        }
         switch (ev.type) {
         case ENET_EVENT_TYPE_CONNECT:
             if (l.stage == Impl::Stage::Connecting) {

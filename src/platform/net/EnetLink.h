@@ -1,7 +1,10 @@
 // The client's end of the room service on UDP: a ClientTransport over ENet to the address that the
 // server directory gives for the chosen region. Opening asks the server for its cookie first (see
 // UdpCookie), then connects carrying it. Reliable messages travel on channel 0, unreliable ones on
-// channel 1, and what the client sends between two services goes out as one batch a channel.
+// channel 1, and what the client sends between two services goes out as one batch a channel. A
+// redirect ends the session with a goodbye and opens one to the named server, which later opens
+// reach too (a reconnection keeps its identity there) until one finds it silent; the region's
+// address is used again after that, or when another region is chosen.
 #pragma once
 
 #include "platform/net/ClientTransport.h"
@@ -34,6 +37,7 @@ public:
     bool receive(std::vector<uint8_t>& out) override;
     void service(double now) override;
     std::string closeReason() const override;
+    bool redirect(const std::string& address) override;
 
     // What the transport received (UDP payload bytes and datagrams) since the link was made.
     uint64_t bytesReceived() const;

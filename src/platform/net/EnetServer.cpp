@@ -69,6 +69,7 @@ struct EnetServer::Impl {
     ConnectionId nextId = 1;
     std::chrono::steady_clock::time_point start = std::chrono::steady_clock::now();
     std::function<void(std::string_view)> log;
+    std::function<void(double)> passHook;
     std::vector<uint8_t> scratch;
     std::vector<double> arrivals, latencies; // of this pass; kept ones
     double lastSend = 0;
@@ -157,6 +158,10 @@ EnetServer::~EnetServer() {
 void EnetServer::setLogger(std::function<void(std::string_view)> log) {
     impl_->log = log;
     server_.setLogger(std::move(log));
+}
+
+void EnetServer::setPassHook(std::function<void(double now)> hook) {
+    impl_->passHook = std::move(hook);
 }
 
 bool EnetServer::start(std::string& error) {
@@ -304,6 +309,7 @@ void EnetServer::service(uint32_t timeoutMs) {
         if (++handled >= s.options.eventsPerPass) break;
         got = enet_host_check_events(s.host, &ev);
     }
+    if (s.passHook) s.passHook(s.now());
     server_.flush();
     if (s.options.sendIntervalSeconds > 0 && s.now() - s.lastSend < s.options.sendIntervalSeconds &&
         s.toClose.empty()) {

@@ -75,6 +75,9 @@ public:
 
     // One line per connection, room creation, join, leave and refusal (and the transport's own).
     void setLogger(std::function<void(std::string_view)> log);
+    // Runs once a pass with the server's clock, after the pass's traffic is handled and before what
+    // it caused is sent: where a room registry does its share of the work, on this thread.
+    void setPassHook(std::function<void(double now)> hook);
 
     RoomServer& server() { return server_; }
     const RoomServer& server() const { return server_; }

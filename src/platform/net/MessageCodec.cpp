@@ -159,6 +159,7 @@ template <class IO> void fields(IO& io, const Hello& cm) {
     io.str(m.gameVersion, kMaxGameVersionBytes);
     io.u8(m.region);
     io.str(m.sessionToken, kMaxSessionTokenBytes);
+    io.str(m.ticket, kMaxTicketBytes);
 }
 template <class IO> void fields(IO&, const Goodbye&) {}
 template <class IO> void fields(IO& io, const Ping& cm) {
@@ -179,6 +180,7 @@ template <class IO> void fields(IO& io, const CreateRoom& cm) {
     io.str(m.password, kMaxPasswordBytes);
     io.str(m.nickname, kMaxNicknameBytes);
     io.table(m.playerProperties);
+    io.str(m.creationId, kMaxCreationIdBytes);
 }
 template <class IO> void fields(IO& io, const JoinRoom& cm) {
     auto& m = const_cast<JoinRoom&>(cm);
@@ -391,6 +393,12 @@ template <class IO> void fields(IO& io, const StateRelay& m) {
     stateRelayFields(io, m.sender, m.timestamp, m.sequence, m.entries);
 }
 
+template <class IO> void fields(IO& io, const Redirect& cm) {
+    auto& m = const_cast<Redirect&>(cm);
+    io.str(m.address, kMaxAddressBytes);
+    io.str(m.ticket, kMaxTicketBytes);
+}
+
 template <class V, class T, size_t I = 0> constexpr size_t indexOf() {
     if constexpr (I >= std::variant_size_v<V>) {
         return I;
@@ -546,6 +554,7 @@ BRIX_ENCODE_ONE(Spawned)
 BRIX_ENCODE_ONE(Destroyed)
 BRIX_ENCODE_ONE(RpcCall)
 BRIX_ENCODE_ONE(StateRelay)
+BRIX_ENCODE_ONE(Redirect)
 #undef BRIX_ENCODE_ONE
 
 } // namespace brix::net

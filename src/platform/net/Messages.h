@@ -56,6 +56,7 @@ enum class ServerKind : uint8_t {
     Destroyed,
     RpcCall,
     StateRelay,
+    Redirect,
 };
 
 // ---- client to server ----
@@ -67,6 +68,9 @@ struct Hello {
     // The token an earlier Welcome gave: the session's identity (its user id, and with it any slot
     // kept for a rejoin) goes on. Empty or unknown: a new identity.
     std::string sessionToken;
+    // The ticket of a Redirect: another server of the cluster sent this client here, and the
+    // identity it gave goes on on this server. The server checks it before it answers.
+    std::string ticket{};
 };
 struct Goodbye {};
 struct Ping {
@@ -86,6 +90,9 @@ struct CreateRoom {
     std::string password; // kept by the server only; empty = open to all
     std::string nickname;
     PropertyTable playerProperties;
+    // Chosen by the client for one create and sent again when the request is repeated: however
+    // often it arrives, and at whichever server, one room at most is made for it.
+    std::string creationId{};
 };
 struct JoinRoom {
     std::string name;
@@ -285,9 +292,16 @@ struct StateRelay {
     std::vector<StateEntry> entries;
 };
 
+// The room asked for (to create or to join) is on another server of the cluster: the client
+// connects there, says Hello with the ticket, and sends its request again.
+struct Redirect {
+    std::string address; // "host:port"
+    std::string ticket;  // single use, short-lived, for this user and this room
+};
+
 using ServerMessage =
     std::variant<Welcome, ErrorReply, Pong, JoinedLobby, LeftLobby, RoomListUpdate, RoomJoined, JoinFailed,
                  LeftRoom, PlayerEntered, PlayerLeft, MasterChanged, PropertiesChanged, PropertiesRefused,
-                 NicknameChanged, RoomFlagsChanged, Spawned, Destroyed, RpcCall, StateRelay>;
+                 NicknameChanged, RoomFlagsChanged, Spawned, Destroyed, RpcCall, StateRelay, Redirect>;
 
 } // namespace brix::net

@@ -8,7 +8,7 @@
 
 namespace brix::net {
 
-inline constexpr uint16_t kProtocolVersion = 3;
+inline constexpr uint16_t kProtocolVersion = 4;
 
 // Wire limits.
 inline constexpr size_t kMaxMessageBytes = size_t{1} << 20; // any single message
@@ -28,6 +28,10 @@ inline constexpr size_t kMaxKeyBytes = 64;       // property keys and lobby-visi
 inline constexpr size_t kMaxMethodBytes = 64;    // remote-call method names
 inline constexpr size_t kMaxResourceBytes = 256; // spawn resource paths
 inline constexpr size_t kMaxReasonBytes = 256;   // error texts
+inline constexpr size_t kTicketRandomBytes = 16;  // a redirect's ticket: 128 bits, as 32 hex digits
+inline constexpr size_t kMaxTicketBytes = 2 * kTicketRandomBytes;
+inline constexpr size_t kMaxCreationIdBytes = 32;
+inline constexpr size_t kMaxAddressBytes = 260; // "host:port" of a server
 
 // Room limits.
 inline constexpr int kMaxRoomSlots = 128; // members incl. inactive; maxPlayers 0 means this

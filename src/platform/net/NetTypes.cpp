@@ -107,6 +107,8 @@ const char* errorCodeName(ErrorCode c) {
         return "UnknownPlayer";
     case ErrorCode::LimitExceeded:
         return "LimitExceeded";
+    case ErrorCode::Unavailable:
+        return "Unavailable";
     }
     return "?";
 }

@@ -81,8 +81,9 @@ enum class ErrorCode : uint8_t {
     UnknownObject,
     UnknownPlayer,
     LimitExceeded,
+    Unavailable, // what the request needs (another server, the room registry) cannot be reached now
 };
-inline constexpr uint8_t kErrorCodeCount = 23;
+inline constexpr uint8_t kErrorCodeCount = 24;
 const char* errorCodeName(ErrorCode c);
 
 // Why a client lost its connection.

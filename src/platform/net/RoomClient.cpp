@@ -5,6 +5,8 @@
 #include "platform/net/LoopbackLink.h"
 #include "platform/net/MessageCodec.h"
 
+#include <utility>
+
 namespace brix::net {
 
 const char* connectionStateName(ConnectionState s) {
@@ -119,6 +121,8 @@ bool RoomClient::connectToRegion(Region region, std::string_view gameVersion) {
     rtt_ = 0;
     roomList_.clear();
     linkDownQueued_ = false;
+    request_.reset();
+    redirecting_ = false;
     state_ = ClientState::ConnectingToMaster;
     helloSentAt_ = now_;
     return sendMessage(Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region), sessionToken_});
@@ -162,6 +166,8 @@ bool RoomClient::setOfflineMode(bool offline) {
 }
 
 void RoomClient::endSessionNow(DisconnectCause cause) {
+    request_.reset();
+    redirecting_ = false;
     bool hadRoom = room_ != nullptr;
     teardownRoom();
     // Traffic of the ending session is void; notices queued earlier still come, in order.
@@ -237,6 +243,8 @@ void RoomClient::process(Incoming& in) {
 
 void RoomClient::onLinkDown(DisconnectCause cause) {
     if (state_ == ClientState::Disconnected) return;
+    request_.reset();
+    redirecting_ = false;
     bool hadRoom = room_ != nullptr;
     teardownRoom();
     state_ = ClientState::Disconnected;
@@ -281,7 +289,7 @@ void RoomClient::sendOutgoing(double now) {
     l->service(now_);
     bool session = state_ != ClientState::Disconnected && state_ != ClientState::ConnectingToMaster &&
                    state_ != ClientState::Disconnecting;
-    if (session && !offline_ && now_ >= nextPingAt_) {
+    if (session && !offline_ && !redirecting_ && now_ >= nextPingAt_) {
         sendMessage(Ping{now_});
         nextPingAt_ = now_ + settings_.pingInterval;
     }
@@ -291,6 +299,7 @@ void RoomClient::sendOutgoing(double now) {
 void RoomClient::handle(const ServerMessage& msg, double receivedAt) {
     if (state_ == ClientState::Disconnected || state_ == ClientState::Disconnecting) return;
     if (const auto* m = std::get_if<Welcome>(&msg)) {
+        if (redirecting_ && state_ == ClientState::Joining) return redirected(*m, receivedAt);
         if (state_ != ClientState::ConnectingToMaster) return;
         connectionId_ = m->connectionId;
         if (!offline_) {
@@ -316,13 +325,20 @@ void RoomClient::handle(const ServerMessage& msg, double receivedAt) {
         onRoomList(*m);
     } else if (const auto* m = std::get_if<RoomJoined>(&msg)) {
         if (state_ == ClientState::Joining) enterRoom(*m);
+    } else if (const auto* m = std::get_if<Redirect>(&msg)) {
+        if (state_ == ClientState::Joining && request_ && !redirecting_) followRedirect(*m);
     } else if (const auto* m = std::get_if<JoinFailed>(&msg)) {
-        if (state_ != ClientState::Joining) return;
+        if (state_ != ClientState::Joining || redirecting_) return;
+        request_.reset();
         state_ = wasInLobby_ ? ClientState::JoinedLobby : ClientState::ConnectedToMaster;
         NetEvent e{m->create ? NetEventKind::CreateRoomFailed : NetEventKind::JoinRoomFailed};
         e.code = m->code;
         e.reason = m->reason;
         emit(e);
+        // Sent to another server, the client is not in that server's lobby yet.
+        if (std::exchange(lobbyAfterRedirect_, false) && settings_.autoJoinLobby &&
+            state_ == ClientState::ConnectedToMaster)
+            joinLobby();
     } else if (std::holds_alternative<LeftRoom>(msg)) {
         if (state_ != ClientState::Leaving) return;
         teardownRoom();

@@ -15,6 +15,12 @@
 // expected-value condition changes it when the server confirms, and a refusal leaves the local copy
 // equal to the server's value. A spawn creates the local copy (through the NetHost) at once and
 // returns its view ids; a call to All or AllBuffered runs on the sender at once.
+//
+// Clusters: a create or join that the server answers with a Redirect is followed without a word to
+// the game: the link moves to the named server, says Hello with the ticket (the identity goes on
+// there) and sends the request again, creates with the same creation id. The game sees the joined
+// room or the failure, as from one server; a client that was in the lobby is back in the new
+// server's lobby after a failure.
 #pragma once
 
 #include "platform/net/ClientRoom.h"
@@ -221,6 +227,8 @@ private:
     void timeSample(double sentAt, double serverTime, double receivedAt);
     bool canRequestRoom() const;
     bool requestJoin(std::string_view name, std::string_view password, bool rejoin);
+    void followRedirect(const Redirect& m);
+    void redirected(const Welcome& m, double receivedAt);
     bool checkProperties(const PropertyTable& props, const std::optional<PropertyTable>& expected);
     void applyLocal(PropertyTable& table, const PropertyTable& changes);
     std::vector<int32_t> allocateViewIds(int32_t block, int count);
@@ -252,6 +260,10 @@ private:
     std::vector<RoomInfo> roomList_;
     std::unique_ptr<ClientRoom> room_;
     bool wasInLobby_ = false; // where a failed room request returns to
+    // The create or join on its way, sent again to the server a Redirect names.
+    std::optional<ClientMessage> request_;
+    bool redirecting_ = false;        // on the way to that server: its Welcome is awaited
+    bool lobbyAfterRedirect_ = false; // a failure there returns to its lobby
 
     std::deque<Incoming> inbox_;
     bool paused_ = false;

@@ -2,6 +2,7 @@
 // handling of the room's membership and table messages.
 #include "platform/net/NetLimits.h"
 #include "platform/net/RoomClient.h"
+#include "platform/net/SecureRandom.h"
 #include "platform/net/WireWriter.h"
 
 #include <algorithm>
@@ -64,9 +65,12 @@ bool RoomClient::createRoom(std::string_view name, const RoomOptions& options) {
     m.password = options.password;
     m.nickname = nickname_;
     m.playerProperties = localProps_;
+    m.creationId = secureRandomHex(kMaxCreationIdBytes / 2);
     bool inLobby = state_ == ClientState::JoinedLobby;
     if (!sendMessage(m)) return false;
     wasInLobby_ = inLobby;
+    lobbyAfterRedirect_ = false;
+    request_ = std::move(m);
     state_ = ClientState::Joining;
     return true;
 }
@@ -84,9 +88,11 @@ bool RoomClient::requestJoin(std::string_view name, std::string_view password, b
     if (name.empty() || name.size() > kMaxRoomNameBytes) return fail("room name is empty or too long");
     if (password.size() > kMaxPasswordBytes) return fail("password longer than 64 bytes");
     bool inLobby = state_ == ClientState::JoinedLobby;
-    if (!sendMessage(JoinRoom{std::string(name), std::string(password), rejoin, nickname_, localProps_}))
-        return false;
+    JoinRoom m{std::string(name), std::string(password), rejoin, nickname_, localProps_};
+    if (!sendMessage(m)) return false;
     wasInLobby_ = inLobby;
+    lobbyAfterRedirect_ = false;
+    request_ = std::move(m);
     state_ = ClientState::Joining;
     return true;
 }
@@ -207,7 +213,37 @@ bool RoomClient::setPlayerProperties(PlayerRef player, const PropertyTable& prop
     return true;
 }
 
+void RoomClient::followRedirect(const Redirect& m) {
+    bool create = std::holds_alternative<CreateRoom>(*request_);
+    if (offline_ || !online_ || !online_->redirect(m.address)) {
+        request_.reset();
+        state_ = wasInLobby_ ? ClientState::JoinedLobby : ClientState::ConnectedToMaster;
+        NetEvent e{create ? NetEventKind::CreateRoomFailed : NetEventKind::JoinRoomFailed};
+        e.code = ErrorCode::Unavailable;
+        e.reason = "cannot go to the room's server " + printable(m.address);
+        emit(e);
+        return;
+    }
+    redirecting_ = true;
+    lobbyAfterRedirect_ = lobbyAfterRedirect_ || wasInLobby_;
+    wasInLobby_ = false;
+    connectionId_ = 0;
+    helloSentAt_ = now_;
+    sendMessage(Hello{kProtocolVersion, gameVersion_, static_cast<uint8_t>(region_), std::string(), m.ticket});
+}
+
+void RoomClient::redirected(const Welcome& m, double receivedAt) {
+    redirecting_ = false;
+    connectionId_ = m.connectionId;
+    userId_ = m.userId;
+    sessionToken_ = m.sessionToken;
+    timeSample(helloSentAt_, m.serverTime, receivedAt);
+    nextPingAt_ = now_ + settings_.pingInterval;
+    if (request_) sendMessage(*request_);
+}
+
 void RoomClient::enterRoom(const RoomJoined& m) {
+    request_.reset();
     auto room = std::make_unique<ClientRoom>();
     room->name_ = m.name;
     room->maxPlayers_ = m.maxPlayers;

@@ -4,13 +4,20 @@
 
 #include "platform/net/MessageCodec.h"
 #include "platform/net/NetLimits.h"
-#include "platform/net/SecureRandom.h"
 #include "platform/net/ServerOutput.h"
 
 #include <algorithm>
 #include <sstream>
+#include <tuple>
 
 namespace brix::net {
+namespace {
+
+bool inListOrder(const RoomInfo& a, const RoomInfo& b) {
+    return std::tie(a.order, a.name) < std::tie(b.order, b.name);
+}
+
+} // namespace
 
 void RoomServer::connectionOpened(ConnectionId id) {
     Conn& c = conns_[id];
@@ -24,6 +31,11 @@ void RoomServer::connectionOpened(ConnectionId id) {
 
 bool RoomServer::listed(const ServerRoom& room) {
     return room.visible && room.open && !room.full();
+}
+
+bool RoomServer::listed(const RoomInfo& room) {
+    bool full = room.playerCount >= kMaxRoomSlots || (room.maxPlayers > 0 && room.playerCount >= room.maxPlayers);
+    return room.visible && room.open && !full;
 }
 
 std::string RoomServer::who(const Conn& c) const {
@@ -167,53 +179,6 @@ void RoomServer::handle(ConnectionId id, const ClientMessage& msg) {
     std::visit(Visitor{*this, c}, msg);
 }
 
-void RoomServer::onHello(Conn& c, const Hello& m) {
-    if (c.greeted) {
-        refuse(c, ClientKind::Hello, ErrorCode::ProtocolError, "hello sent twice");
-        return;
-    }
-    if (m.protocol != kProtocolVersion) {
-        refuse(c, ClientKind::Hello, ErrorCode::UnsupportedProtocol,
-               "protocol " + std::to_string(m.protocol) + " not supported, expected " +
-                   std::to_string(kProtocolVersion));
-        out_.close(c.id);
-        return;
-    }
-    if (!regionFromCode(m.region)) {
-        refuse(c, ClientKind::Hello, ErrorCode::InvalidRegion,
-               "unknown region code " + std::to_string(m.region));
-        out_.close(c.id);
-        return;
-    }
-    auto known =
-        m.sessionToken.size() == kMaxSessionTokenBytes ? sessions_.find(m.sessionToken) : sessions_.end();
-    if (known != sessions_.end()) {
-        // The identity goes on here; a connection still holding it (a link that has not timed
-        // out yet) is dropped as lost, so its slot is kept for this one to resume.
-        ConnectionId old = known->second.live;
-        if (old && old != c.id && conns_.count(old)) {
-            connectionClosed(old, true);
-            out_.close(old);
-        }
-        c.token = known->first;
-        c.userId = known->second.userId;
-    } else {
-        do {
-            c.token = secureRandomHex(kSessionTokenRandomBytes);
-        } while (sessions_.count(c.token));
-        do {
-            c.userId = "u" + secureRandomHex(8);
-        } while (tokenOfUser_.count(c.userId));
-        sessions_.emplace(c.token, Session{c.userId, 0, 0, now_});
-        tokenOfUser_.emplace(c.userId, c.token);
-    }
-    sessions_.at(c.token).live = c.id;
-    c.greeted = true;
-    c.gameVersion = m.gameVersion;
-    c.region = m.region;
-    sendTo(c.id, Welcome{c.id, c.userId, c.token, now_});
-}
-
 void RoomServer::onGoodbye(Conn& c) {
     departRoom(c, false);
     leaveLobby(c);
@@ -234,14 +199,15 @@ void RoomServer::onJoinLobby(Conn& c) {
         refuse(c, ClientKind::JoinLobby, ErrorCode::AlreadyInRoom, "leave the room before joining the lobby");
         return;
     }
-    Partition& p = partitionOf(c);
+    PartitionKey key(c.gameVersion, c.region);
+    Partition& p = partitions_[key];
     c.inLobby = true;
     p.lobby.insert(c.id);
     sendTo(c.id, JoinedLobby{});
-    std::vector<const ServerRoom*> rooms = listedRooms(p);
-    for (const ServerRoom* r : rooms)
-        p.shown.insert(r->name());
-    sendRoomList(c.id, p, true, rooms, {});
+    std::vector<RoomInfo> rooms = listedRooms(key, p);
+    for (const RoomInfo& r : rooms)
+        p.shown.insert(r.name);
+    sendRoomList(c.id, true, rooms, {});
 }
 
 void RoomServer::onLeaveLobby(Conn& c) {
@@ -269,17 +235,25 @@ ServerRoom* RoomServer::roomOf(const Conn& c) {
 
 void RoomServer::markDirty(const ServerRoom& room) {
     partitions_[PartitionKey(room.gameVersion(), room.region())].dirty.insert(room.name());
+    if (cluster_) cluster_->roomChanged(room);
 }
 
-std::vector<const ServerRoom*> RoomServer::listedRooms(const Partition& p) const {
-    std::vector<const ServerRoom*> rooms;
+std::vector<RoomInfo> RoomServer::listedRooms(const PartitionKey& key, const Partition& p) const {
+    std::vector<RoomInfo> rooms;
     for (const auto& [name, id] : p.roomsByName)
-        if (listed(*rooms_.at(id))) rooms.push_back(rooms_.at(id).get());
+        if (listed(*rooms_.at(id))) rooms.push_back(rooms_.at(id)->info());
+    if (cluster_) {
+        std::vector<const RoomInfo*> remote;
+        cluster_->remoteRooms(key.first, key.second, remote);
+        for (const RoomInfo* r : remote)
+            if (listed(*r) && !p.roomsByName.count(r->name)) rooms.push_back(*r);
+    }
+    std::sort(rooms.begin(), rooms.end(),
+              inListOrder);
     return rooms;
 }
 
-void RoomServer::sendRoomList(ConnectionId to, const Partition&, bool reset,
-                              const std::vector<const ServerRoom*>& updated,
+void RoomServer::sendRoomList(ConnectionId to, bool reset, const std::vector<RoomInfo>& updated,
                               const std::vector<std::string>& removed) {
     // Chunks of about 64 KiB keep every message far below the size limit however many rooms there are.
     constexpr size_t kChunkBytes = 64 * 1024;
@@ -298,12 +272,10 @@ void RoomServer::sendRoomList(ConnectionId to, const Partition&, bool reset,
         bytes += name.size() + 2;
         flushChunk(false);
     }
-    std::vector<const ServerRoom*> sorted = updated;
-    std::sort(sorted.begin(), sorted.end(), [](auto* a, auto* b) { return a->id() < b->id(); });
-    for (const ServerRoom* room : sorted) {
-        msg.rooms.push_back(room->info());
-        bytes += 32 + room->name().size();
-        for (const auto& [k, v] : msg.rooms.back().lobbyProperties)
+    for (const RoomInfo& room : updated) {
+        msg.rooms.push_back(room);
+        bytes += 32 + room.name.size();
+        for (const auto& [k, v] : room.lobbyProperties)
             bytes += k.size() + v.toString().size() + 8;
         flushChunk(false);
     }
@@ -317,13 +289,12 @@ void RoomServer::flush() {
     for (auto& [key, p] : partitions_) {
         if (p.dirty.empty()) continue;
         std::vector<std::string> removed;
-        std::vector<const ServerRoom*> updated;
+        std::vector<RoomInfo> updated;
+        RoomInfo entry;
         for (auto it = p.dirty.begin(); it != p.dirty.end();) {
-            auto r = p.roomsByName.find(*it);
-            const ServerRoom* room = r == p.roomsByName.end() ? nullptr : rooms_.at(r->second).get();
-            if (room && listed(*room)) {
+            if (listedEntry(key, p, *it, entry)) {
                 if (listTurn) {
-                    updated.push_back(room);
+                    updated.push_back(std::move(entry));
                     p.shown.insert(*it);
                     it = p.dirty.erase(it);
                 } else {
@@ -335,8 +306,10 @@ void RoomServer::flush() {
             it = p.dirty.erase(it);
         }
         if (removed.empty() && updated.empty()) continue;
+        std::sort(updated.begin(), updated.end(),
+                  inListOrder);
         for (ConnectionId id : p.lobby)
-            sendRoomList(id, p, false, updated, removed);
+            sendRoomList(id, false, updated, removed);
     }
     // Partitions with no room and no lobby member are forgotten.
     std::erase_if(partitions_, [](const auto& kv) {

@@ -27,16 +27,23 @@
 //   the sender has already removed its copy. A destroy is confirmed to its sender too;
 //   only the master may spawn room-owned objects or change the room's open, visible and
 //   max-players flags; a member may write only its own player table.
+// - In a cluster (setCluster), the lobby lists the rooms of every live server; a create goes where
+//   the cluster places it, and a create or join for a room of another server is answered with a
+//   Redirect there. A Hello with a ticket takes the identity the ticket carries, and the
+//   connection's first room request must be the one the ticket is for. A connection has at most
+//   one request waiting on the cluster; meanwhile its other room requests are refused.
 #pragma once
 
 #include "platform/net/MessageCodec.h"
 #include "platform/net/Messages.h"
+#include "platform/net/RoomCluster.h"
 #include "platform/net/ServerRoom.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <optional>
 #include <set>
 #include <span>
 #include <string>
@@ -56,7 +63,9 @@ struct RoomServerLimits {
     double bytesPerSecond = 128 * 1024;
     double byteBurst = 1024 * 1024;    // a room creation may carry a 64 KiB table
     int roomsPerMinute = 10;           // create requests, granted or not
-    double lobbyRequestsPerSecond = 2; // joining or leaving the lobby; each join is sent the whole list
+    // Joining or leaving the lobby (each join is sent the whole list), or a join that a cluster sends
+    // to another server (each makes a ticket).
+    double lobbyRequestsPerSecond = 2;
     double lobbyRequestBurst = 6;
     // Room-list changes reach the lobbies at most this often; a room that stops being listed
     // (gone, hidden, closed or full) leaves the lists at once.
@@ -98,6 +107,20 @@ public:
     // Sends the room-list changes collected since the last flush to the lobbies.
     void flush();
 
+    // Joins the server to a cluster (nullptr: alone again); it must outlive the server or be reset.
+    void setCluster(RoomCluster* cluster) { cluster_ = cluster; }
+    // The cluster's answers (see RoomCluster); one for a connection that has gone is dropped.
+    void placed(uint64_t request, const ClusterPlacement& placement);
+    void routed(uint64_t request, const ClusterRoute& route);
+    void ticketRedeemed(uint64_t request, const std::optional<ClusterTicket>& ticket);
+    // A room of another server came, changed or went: its partition's lobbies are told as for a
+    // room of this server (at once when it leaves the list).
+    void remoteRoomChanged(std::string_view gameVersion, uint8_t region, const std::string& name);
+    template <class F> void forEachRoom(F&& f) const {
+        for (const auto& [id, room] : rooms_)
+            f(*room);
+    }
+
     // One line for each room creation, join, leave and refusal (nothing secret is in them).
     void setLogger(std::function<void(std::string_view)> log) { log_ = std::move(log); }
     double time() const { return now_; }
@@ -105,6 +128,7 @@ public:
     const RoomServerLimits& limits() const { return limits_; }
     // A room is in the lobby's list while it is visible, open and has a free place.
     static bool listed(const ServerRoom& room);
+    static bool listed(const RoomInfo& room);
     const ServerRoom* findRoom(std::string_view gameVersion, Region region, std::string_view name) const;
     size_t roomCount() const { return rooms_.size(); }
     size_t connectionCount() const { return conns_.size(); }
@@ -128,6 +152,10 @@ private:
         double refilledAt = 0;
         double messageTokens = 0, byteTokens = 0, lobbyTokens = 0;
         std::vector<double> creates; // times of the create requests of the last minute
+        uint64_t pending = 0;        // the request the cluster has yet to answer, 0 when none
+        std::string pendingRoom;     // the room it is about
+        std::optional<CreateRoom> pendingCreate;
+        std::optional<ClusterTicket> ticket; // what the ticket of its Hello allows, until used
     };
     // What a session token stands for.
     struct Session {
@@ -146,6 +174,9 @@ private:
 
     // Dispatch per message kind.
     void onHello(Conn& c, const Hello& m);
+    // Gives the connection its identity and welcomes it: the session of `token` goes on, else the
+    // session of user `userId` here (a ticket's), else a new one (for `userId` when given).
+    void greet(Conn& c, std::string token, const std::string& userId);
     void onGoodbye(Conn& c);
     void onJoinLobby(Conn& c);
     void onLeaveLobby(Conn& c);
@@ -162,6 +193,20 @@ private:
     void onStateStream(Conn& c, const StateStream& m);
 
     // Rooms.
+    // Why a create cannot be served, or nothing.
+    std::optional<std::pair<ErrorCode, std::string>> createRefusal(const CreateRoom& m) const;
+    void makeRoom(Conn& c, const CreateRoom& m, uint32_t order);
+    // A repeat of the create that made `room`: the creator comes back to it.
+    bool sameCreation(const ServerRoom& room, const Conn& c, const CreateRoom& m) const;
+    void enterExisting(Conn& c, ServerRoom& room, const JoinRoom& m, bool create);
+    void createFailed(Conn& c, const std::string& name, ErrorCode code, std::string reason);
+    void joinFailed(Conn& c, const std::string& name, ErrorCode code, std::string reason);
+    // Cluster requests.
+    uint64_t newRequest(Conn& c, const std::string& room);
+    Conn* answered(uint64_t request);
+    void redirect(Conn& c, const std::string& address, const std::string& ticket, const std::string& what);
+    // The list entry of `name` (a room here first, else another server's) when it is listed.
+    bool listedEntry(const PartitionKey& key, const Partition& p, const std::string& name, RoomInfo& out) const;
     ServerRoom* roomOf(const Conn& c);
     Partition& partitionOf(const Conn& c) { return partitions_[PartitionKey(c.gameVersion, c.region)]; }
     void leaveLobby(Conn& c);
@@ -176,10 +221,11 @@ private:
     void releaseSession(Conn& c);
     void expireSessions();
     void markDirty(const ServerRoom& room);
-    // The whole list (reset) or the given changes: entries of `updated` rooms, and `removed` names.
-    void sendRoomList(ConnectionId to, const Partition& p, bool reset,
-                      const std::vector<const ServerRoom*>& updated, const std::vector<std::string>& removed);
-    std::vector<const ServerRoom*> listedRooms(const Partition& p) const;
+    // The whole list (reset) or the given changes: `updated` entries, and `removed` names.
+    void sendRoomList(ConnectionId to, bool reset, const std::vector<RoomInfo>& updated,
+                      const std::vector<std::string>& removed);
+    // Every listed room of the partition, this server's and the cluster's, in list order.
+    std::vector<RoomInfo> listedRooms(const PartitionKey& key, const Partition& p) const;
 
     // Output.
     void sendBytes(ConnectionId to, std::span<const uint8_t> bytes, Delivery d = Delivery::Reliable);
@@ -203,6 +249,8 @@ private:
 
     ServerOutput& out_;
     RoomServerLimits limits_;
+    RoomCluster* cluster_ = nullptr;
+    uint32_t nextRequest_ = 1;
     std::function<void(std::string_view)> log_;
     double now_ = 0;
     double nextListAt_ = 0;

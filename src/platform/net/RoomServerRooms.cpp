@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <set>
+#include <utility>
 
 namespace brix::net {
 namespace {
@@ -52,37 +53,71 @@ PropertyTable withoutNulls(const PropertyTable& t) {
 
 } // namespace
 
-void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
-    auto fail = [&](ErrorCode code, std::string reason) {
-        ++stats_.refusals;
-        logLine("refused to create room '" + printable(m.name) + "' for " + who(c) + ": " +
-                errorCodeName(code) + ": " + printable(reason));
-        sendTo(c.id, JoinFailed{true, code, std::move(reason)});
-    };
-    if (!withinCreateRate(c)) return;
-    if (c.roomId) return fail(ErrorCode::AlreadyInRoom, "already in a room");
-    if (m.name.empty()) return fail(ErrorCode::InvalidArgument, "room name is empty");
-    Partition& p = partitionOf(c);
-    if (p.roomsByName.count(m.name))
-        return fail(ErrorCode::RoomNameTaken, "a room named '" + m.name + "' already exists");
+void RoomServer::createFailed(Conn& c, const std::string& name, ErrorCode code, std::string reason) {
+    ++stats_.refusals;
+    logLine("refused to create room '" + printable(name) + "' for " + who(c) + ": " + errorCodeName(code) + ": " +
+            printable(reason));
+    sendTo(c.id, JoinFailed{true, code, std::move(reason)});
+}
+
+void RoomServer::joinFailed(Conn& c, const std::string& name, ErrorCode code, std::string reason) {
+    ++stats_.refusals;
+    logLine("refused to let " + who(c) + " into room '" + printable(name) + "': " + errorCodeName(code) + ": " +
+            printable(reason));
+    sendTo(c.id, JoinFailed{false, code, std::move(reason)});
+}
+
+std::optional<std::pair<ErrorCode, std::string>> RoomServer::createRefusal(const CreateRoom& m) const {
+    using R = std::pair<ErrorCode, std::string>;
+    if (m.name.empty()) return R{ErrorCode::InvalidArgument, "room name is empty"};
     if (m.maxPlayers < 0 || m.maxPlayers > kMaxRoomSlots)
-        return fail(ErrorCode::InvalidArgument, "max players must be 0 to " + std::to_string(kMaxRoomSlots));
+        return R{ErrorCode::InvalidArgument, "max players must be 0 to " + std::to_string(kMaxRoomSlots)};
     if (!(m.rejoinSeconds >= 0 && m.rejoinSeconds <= kMaxRejoinSeconds))
-        return fail(ErrorCode::InvalidArgument, "rejoin time out of range");
+        return R{ErrorCode::InvalidArgument, "rejoin time out of range"};
     if (m.lobbyKeys.size() > kMaxLobbyKeys)
-        return fail(ErrorCode::InvalidArgument, "more than " + std::to_string(kMaxLobbyKeys) + " lobby keys");
+        return R{ErrorCode::InvalidArgument, "more than " + std::to_string(kMaxLobbyKeys) + " lobby keys"};
     std::set<std::string_view> seen;
     for (const std::string& k : m.lobbyKeys)
-        if (k.empty() || !seen.insert(k).second)
-            return fail(ErrorCode::InvalidArgument, "empty or repeated lobby key");
-    PropertyTable props = withoutNulls(m.properties);
-    PropertyTable playerProps = withoutNulls(m.playerProperties);
+        if (k.empty() || !seen.insert(k).second) return R{ErrorCode::InvalidArgument, "empty or repeated lobby key"};
     std::string why;
-    if (!tableFits(props, kMaxRoomPropertyKeys, kMaxRoomPropertyBytes, why))
-        return fail(ErrorCode::LimitExceeded, why);
-    if (!tableFits(playerProps, kMaxPlayerPropertyKeys, kMaxPlayerPropertyBytes, why))
-        return fail(ErrorCode::LimitExceeded, why);
+    if (!tableFits(withoutNulls(m.properties), kMaxRoomPropertyKeys, kMaxRoomPropertyBytes, why))
+        return R{ErrorCode::LimitExceeded, why};
+    if (!tableFits(withoutNulls(m.playerProperties), kMaxPlayerPropertyKeys, kMaxPlayerPropertyBytes, why))
+        return R{ErrorCode::LimitExceeded, why};
+    return std::nullopt;
+}
 
+bool RoomServer::sameCreation(const ServerRoom& room, const Conn& c, const CreateRoom& m) const {
+    return !m.creationId.empty() && room.creationId == m.creationId && room.creator == c.userId;
+}
+
+void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
+    if (!withinCreateRate(c)) return;
+    if (c.roomId) return createFailed(c, m.name, ErrorCode::AlreadyInRoom, "already in a room");
+    if (c.pending) return createFailed(c, m.name, ErrorCode::InvalidArgument, "another request is on its way");
+    if (auto why = createRefusal(m)) return createFailed(c, m.name, why->first, std::move(why->second));
+    // A ticket is spent on the first room request, whatever it asks.
+    std::optional<ClusterTicket> ticket = std::exchange(c.ticket, std::nullopt);
+    if (ticket && (!ticket->create || ticket->room != m.name || ticket->creationId != m.creationId))
+        return createFailed(c, m.name, ErrorCode::NotAuthorized, "the ticket was given for another request");
+    Partition& p = partitionOf(c);
+    if (auto it = p.roomsByName.find(m.name); it != p.roomsByName.end()) {
+        ServerRoom& room = *rooms_.at(it->second);
+        if (!sameCreation(room, c, m))
+            return createFailed(c, m.name, ErrorCode::RoomNameTaken, "a room named '" + m.name + "' already exists");
+        // The same create again (its answer was lost on the way): the creator comes back to the room.
+        return enterExisting(c, room, JoinRoom{m.name, m.password, false, m.nickname, m.playerProperties}, true);
+    }
+    if (ticket) return makeRoom(c, m, ticket->order);
+    if (cluster_) {
+        c.pendingCreate = m;
+        cluster_->placeRoom(newRequest(c, m.name), c.userId, c.gameVersion, c.region, m.name, m.creationId);
+        return;
+    }
+    makeRoom(c, m, 0);
+}
+
+void RoomServer::makeRoom(Conn& c, const CreateRoom& m, uint32_t order) {
     uint32_t id = nextRoomId_++;
     auto room = std::make_unique<ServerRoom>(id, m.name, c.gameVersion, c.region);
     room->maxPlayers = m.maxPlayers;
@@ -92,30 +127,46 @@ void RoomServer::onCreateRoom(Conn& c, const CreateRoom& m) {
     room->rejoinSeconds = m.rejoinSeconds;
     room->password = m.password;
     room->lobbyKeys = m.lobbyKeys;
-    room->properties = std::move(props);
+    room->properties = withoutNulls(m.properties);
     room->master = 1;
     room->nextActor = 2;
-    room->addMember(ServerMember{1, c.id, c.userId, m.nickname, std::move(playerProps), false, 0});
+    room->order = order;
+    room->creationId = m.creationId;
+    room->creator = c.userId;
+    room->addMember(ServerMember{1, c.id, c.userId, m.nickname, withoutNulls(m.playerProperties), false, 0});
     ServerRoom& r = *room;
     logLine("room '" + printable(m.name) + "' created by " + who(c) + " (" + printable(c.gameVersion) + "/" +
             regionToken(*regionFromCode(c.region)) + ")");
     rooms_.emplace(id, std::move(room));
-    p.roomsByName.emplace(m.name, id);
+    partitionOf(c).roomsByName.emplace(m.name, id);
     admit(c, r, 1, true, false);
 }
 
 void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
-    auto fail = [&](ErrorCode code, std::string reason) {
-        ++stats_.refusals;
-        logLine("refused to let " + who(c) + " into room '" + printable(m.name) +
-                "': " + errorCodeName(code) + ": " + printable(reason));
-        sendTo(c.id, JoinFailed{false, code, std::move(reason)});
-    };
-    if (c.roomId) return fail(ErrorCode::AlreadyInRoom, "already in a room");
+    if (c.roomId) return joinFailed(c, m.name, ErrorCode::AlreadyInRoom, "already in a room");
+    if (c.pending) return joinFailed(c, m.name, ErrorCode::InvalidArgument, "another request is on its way");
+    std::optional<ClusterTicket> ticket = std::exchange(c.ticket, std::nullopt);
+    if (ticket && (ticket->create || ticket->room != m.name))
+        return joinFailed(c, m.name, ErrorCode::NotAuthorized, "the ticket was given for another room");
     Partition& p = partitionOf(c);
     auto it = p.roomsByName.find(m.name);
-    if (it == p.roomsByName.end()) return fail(ErrorCode::RoomNotFound, "room '" + m.name + "' not found");
-    ServerRoom& room = *rooms_.at(it->second);
+    if (it != p.roomsByName.end()) return enterExisting(c, *rooms_.at(it->second), m, false);
+    // Another server's room: the client is sent there. One that came here with a ticket is not
+    // sent on again.
+    if (cluster_ && !ticket && cluster_->remoteRoom(c.gameVersion, c.region, m.name)) {
+        // Each costs a ticket in the cluster's store: held to the lobby's pace.
+        if (!withinLobbyRate(c, ClientKind::JoinRoom)) return;
+        cluster_->routeJoin(newRequest(c, m.name), c.userId, c.gameVersion, c.region, m.name);
+        return;
+    }
+    joinFailed(c, m.name, ErrorCode::RoomNotFound, "room '" + m.name + "' not found");
+}
+
+void RoomServer::enterExisting(Conn& c, ServerRoom& room, const JoinRoom& m, bool create) {
+    auto fail = [&](ErrorCode code, std::string reason) {
+        if (create) return createFailed(c, m.name, code, std::move(reason));
+        joinFailed(c, m.name, code, std::move(reason));
+    };
     if (!room.password.empty() && m.password != room.password)
         return fail(ErrorCode::WrongPassword, "wrong password");
 
@@ -127,21 +178,20 @@ void RoomServer::onJoinRoom(Conn& c, const JoinRoom& m) {
         slot->inactive = false;
         slot->connection = c.id;
         slot->nickname = m.nickname;
-        admit(c, room, slot->actor, false, true);
+        admit(c, room, slot->actor, create, true);
         return;
     }
     if (m.rejoin) return fail(ErrorCode::NoRejoinSlot, "no slot to rejoin in room '" + m.name + "'");
     if (!room.open) return fail(ErrorCode::RoomClosed, "room is closed");
     if (room.full()) return fail(ErrorCode::RoomFull, "room is full");
-    if (room.nextActor > kMaxActor)
-        return fail(ErrorCode::LimitExceeded, "room has used up its actor numbers");
+    if (room.nextActor > kMaxActor) return fail(ErrorCode::LimitExceeded, "room has used up its actor numbers");
     PropertyTable playerProps = withoutNulls(m.playerProperties);
     std::string why;
     if (!tableFits(playerProps, kMaxPlayerPropertyKeys, kMaxPlayerPropertyBytes, why))
         return fail(ErrorCode::LimitExceeded, why);
     int32_t actor = room.nextActor++;
     room.addMember(ServerMember{actor, c.id, c.userId, m.nickname, std::move(playerProps), false, 0});
-    admit(c, room, actor, false, false);
+    admit(c, room, actor, create, false);
 }
 
 void RoomServer::admit(Conn& c, ServerRoom& room, int32_t actor, bool created, bool rejoined) {
@@ -245,6 +295,7 @@ void RoomServer::removeRoom(ServerRoom& room) {
         }
     }
     partitions_[PartitionKey(room.gameVersion(), room.region())].roomsByName.erase(room.name());
+    if (cluster_) cluster_->roomRemoved(room);
     rooms_.erase(id);
 }
 

@@ -202,7 +202,7 @@ std::vector<const ReplayEntry*> ServerRoom::replayOf(int32_t objectId) const {
 RoomInfo ServerRoom::info() const {
     RoomInfo r;
     r.name = name_;
-    r.order = id_;
+    r.order = order ? order : id_;
     r.playerCount = slotCount();
     r.maxPlayers = maxPlayers;
     r.open = open;

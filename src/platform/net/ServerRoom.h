@@ -72,6 +72,11 @@ public:
     PropertyTable properties;
     int32_t master = 0;
     int32_t nextActor = 1;
+    // Its place in the lobby's list (creation order; across a cluster, the cluster's order), and
+    // the create that made it: a repeat of that create finds this room instead of making another.
+    uint32_t order = 0;
+    std::string creationId;
+    std::string creator; // user id
 
     // Members, sorted by actor number; inactive ones keep their slot.
     const std::vector<ServerMember>& members() const { return members_; }

@@ -40,9 +40,11 @@ inline std::vector<ClientMessage> sampleClientMessages() {
                       sampleTable(),
                       "pw",
                       "Ann [3]",
-                      PropertyTable{{"TeamName", Value("Spectators")}}};
+                      PropertyTable{{"TeamName", Value("Spectators")}},
+                      "0123456789abcdef"};
     return {
         Hello{kProtocolVersion, "V2.0", 1, "0123456789abcdef0123456789abcdef"},
+        Hello{kProtocolVersion, "V2.0", 0, "", "fedcba9876543210fedcba9876543210"},
         Goodbye{},
         Ping{12.5},
         JoinLobby{},
@@ -87,7 +89,8 @@ inline std::vector<ServerMessage> sampleServerMessages() {
             Spawned{2, true, {5, 6}, "WaveAI/Normal/Bot", Vec3{0, 1, 0}, Quat{}, everyValueType(), 3.5},
             Destroyed{5},
             RpcCall{2, 4.5, 5, "ApplyDamage", everyValueType()},
-            StateRelay{2, 5.0, 11, {StateEntry{2001, everyValueType()}}}};
+            StateRelay{2, 5.0, 11, {StateEntry{2001, everyValueType()}}},
+            Redirect{"rooms-2.example.net:7778", "00112233445566778899aabbccddeeff"}};
 }
 
 } // namespace brix::net::test
