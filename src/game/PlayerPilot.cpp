@@ -109,7 +109,7 @@ std::optional<PilotAim::Target> PlayerPilot::chooseTarget(float dt, const GameOb
         unseenFor_ = enemyInSight_ ? 0.0f : unseenFor_ + dt;
         if (unseenFor_ > kLoseSight) enemy_.reset();
     }
-    if (!enemy_ && !(rmm && rmm->roundEnded)) {
+    if (!enemy_ && fights_ && !(rmm && rmm->roundEnded)) {
         enemy_ = sight_.nearest(self, eye, forward);
         enemyInSight_ = enemy_.has_value();
         unseenFor_ = 0.0f;
@@ -213,7 +213,8 @@ void PlayerPilot::handleWeapon(float dt, Vec3 eye, Vec3 forward) {
         onTarget = aim_.offAim() <= width + aim_.skill().aimError * kTriggerSlack &&
                    !sight_.teammateInLine(eye, forward, enemy_->distance);
     }
-    controls_.weapon = weapon_.decide(dt, onTarget, enemy_.has_value(), engine_.random());
+    controls_.weapon = fights_ ? weapon_.decide(dt, onTarget, enemy_.has_value(), engine_.random())
+                               : PilotWeapon::Keys{};
 }
 
 void PlayerPilot::apply() {

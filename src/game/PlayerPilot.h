@@ -61,6 +61,9 @@ public:
     void travelTo(Vec3 destination);
     // Lets go of every control it holds.
     void letGo();
+    // Whether it fights the enemies it sees (from the start), or only roams and leaves its
+    // weapon alone.
+    void setFights(bool fights) { fights_ = fights; }
 
     // The body it plays (nullptr before the player has one, and while dead).
     GameObject* body() const { return body_.object.get(); }
@@ -114,6 +117,7 @@ private:
     Body body_;
     Controls controls_;
     bool holding_ = false; // some control is held or set
+    bool fights_ = true;
 
     std::vector<Vec3> route_;
     size_t next_ = 0;

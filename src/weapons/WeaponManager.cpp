@@ -161,6 +161,8 @@ void WeaponManager::scrollSearch(bool forward) {
 }
 
 bool WeaponManager::switchTo(int slot) {
+    // A holder put away with its dying body switches nothing: the next body takes up its weapon.
+    if (!isActiveAndEnabled()) return false;
     if (slot < 0 || static_cast<size_t>(slot) >= allWeapons.size() || !allWeapons[slot]) {
         log().error("weapon holder '" + gameObject().name() + "' has no weapon in slot " +
                     std::to_string(slot));

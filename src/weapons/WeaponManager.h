@@ -80,7 +80,7 @@ private:
     void directSelection();
     void scrollSearch(bool forward);
     // Starts the switch to `slot` from the current weapon and makes it current; false (with an
-    // error) for a slot the catalogue does not hold.
+    // error) for a slot the catalogue does not hold, and false while the holder is put away.
     bool switchTo(int slot);
     void refuse() { shownowepinroom = 40.0f; }
     void playTakeIn();
