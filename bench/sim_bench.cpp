@@ -1,5 +1,10 @@
-// Cost of one client frame in the match runner's main room: `brixmoor sim --mode TDM --clients
-// 8`, run by the runner itself (the menus, the room, the team buttons), timed once the pilots
+// The match runner's main room, `brixmoor sim --mode TDM --clients 8`: a whole match of 120
+// simulated seconds, and the cost of one client frame in it.
+// "Match": the runner from its first frame (menus, room, team buttons, spawns) through 120 s of
+// play, reported as simulated seconds per wall second ("sim_per_wall", the whole run's simulated
+// time; "play_per_wall", the 120 s of play alone). Target: at least 100 (times real time) on one
+// core.
+// "ClientFrame": the runner itself (the menus, the room, the team buttons), timed once the pilots
 // have the controls and have fought for a while: every player roams, fights the nearest enemy
 // it sees, fires, reloads and changes weapons, so each client runs its own body, seven remote
 // ones, the menu's bots, the bullets and shells of every shot it draws, the ragdolls and the
@@ -19,14 +24,35 @@ using namespace brix;
 using namespace brix::app;
 
 constexpr int kClients = 8;
+constexpr double kPlaySeconds = 120.0;
 
-void BM_SimClientFrame(benchmark::State& state) {
+SimOptions tdmOptions(double seconds) {
     SimOptions o;
     o.mode = "TDM";
     o.clients = kClients;
-    o.seconds = std::numeric_limits<double>::infinity();
+    o.seconds = seconds;
     o.json = true;
-    SimRunner runner(o, nullptr);
+    return o;
+}
+
+void BM_SimMatch(benchmark::State& state) {
+    double simulated = 0, played = 0;
+    for (auto _ : state) {
+        SimRunner runner(tdmOptions(kPlaySeconds), nullptr);
+        if (runner.run() != 0) {
+            state.SkipWithError(("the match did not run cleanly: " + runner.problem()).c_str());
+            return;
+        }
+        simulated += runner.report().json()["sim_seconds"].get<double>();
+        played += kPlaySeconds;
+    }
+    state.counters["sim_per_wall"] = benchmark::Counter(simulated, benchmark::Counter::kIsRate);
+    state.counters["play_per_wall"] = benchmark::Counter(played, benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_SimMatch)->Unit(benchmark::kSecond)->UseRealTime()->Iterations(1);
+
+void BM_SimClientFrame(benchmark::State& state) {
+    SimRunner runner(tdmOptions(std::numeric_limits<double>::infinity()), nullptr);
     // Up to the play, then a while into it: the first fights and deaths are behind.
     auto playing = [&] {
         for (const std::string& l : runner.lines())

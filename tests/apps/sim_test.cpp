@@ -9,6 +9,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <regex>
 #include <sstream>
 #include <unistd.h>
 
@@ -70,15 +71,21 @@ TEST(Sim, ATeamMatchRoomIsCreatedFromTheMenuAndEveryClientJoinsIt) {
     EXPECT_EQ(j["errors"], nlohmann::json::array());
 }
 
-// Runs the flags twice: the same report apart from wall time (returned without it).
+// The printed report with its wall time blanked out.
+std::string withoutWallTime(const std::string& out) {
+    return std::regex_replace(out, std::regex(R"("wall_seconds":\s*[-0-9.eE+]+)"), R"("wall_seconds":_)");
+}
+
+// Runs the flags twice: the same report, byte for byte, apart from wall time (returned without it).
 nlohmann::json sameTwice(SimRun (*run)(std::vector<std::string>), const std::vector<std::string>& args) {
     SimRun first = run(args), second = run(args);
     EXPECT_EQ(first.status, 0) << first.err;
-    nlohmann::json x = first.json(), y = second.json();
-    x.erase("wall_seconds");
-    y.erase("wall_seconds");
-    EXPECT_EQ(x, y);
-    return x;
+    const std::string x = withoutWallTime(first.out);
+    EXPECT_NE(x, first.out) << "the wall time is in the report";
+    EXPECT_EQ(x, withoutWallTime(second.out));
+    nlohmann::json j = first.json();
+    j.erase("wall_seconds");
+    return j;
 }
 
 TEST(Sim, TheSameFlagsAndSeedGiveTheSameReportApartFromWallTime) {
