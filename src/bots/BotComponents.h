@@ -1,4 +1,4 @@
-// Registers the bot components that data may name (the bots, their corpses).
+// Registers the bot components that data may name (the bots, their corpses, the wave managers).
 #pragma once
 
 namespace brix {

@@ -99,4 +99,17 @@ bool sentByController(const net::RoomClient& c, const NetworkView& view, const R
     return o && room->controllerOf(*o) == info.sender;
 }
 
+bool isMasterHere(Engine& e) {
+    net::RoomClient* c = inRoom(e);
+    return c && c->isMasterClient();
+}
+
+bool sentByMaster(Engine& e, const RpcInfo& info, const char* call) {
+    net::RoomClient* c = inRoom(e);
+    if (c && info.sender == c->masterClient()) return true;
+    e.log().error(std::string("\"") + call + "\" from player " + std::to_string(info.sender.actor) +
+                  ", who is not the master client: ignored");
+    return false;
+}
+
 } // namespace brix::bots

@@ -54,6 +54,10 @@ net::RoomClient* inRoom(Engine& e);
 int roomPlayerCount(const net::RoomClient& c);
 // The call came from the client that controls the object of `view`.
 bool sentByController(const net::RoomClient& c, const NetworkView& view, const RpcInfo& info);
+// This client is the master client of the room it is in.
+bool isMasterHere(Engine& e);
+// The call came from the master client; anything else is logged as an error naming `call`.
+bool sentByMaster(Engine& e, const RpcInfo& info, const char* call);
 
 } // namespace bots
 } // namespace brix

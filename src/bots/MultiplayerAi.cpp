@@ -132,6 +132,8 @@ void MultiplayerAi::update() {
         return;
     }
     if (health <= 0.0f && !IsDead) Die(LastHitter);
+    // A room bot that died here while the last master owned it is this client's to remove now.
+    if (IsDead) removeAsOwner();
     NavMeshAgent* agent = navMeshAgent.get();
     if (health <= 0.0f || IsDead || !agent || !agent->isOnNavMesh()) return;
     switch (state) {

@@ -126,6 +126,8 @@ public:
 
     // Whether this copy acts: false for a copy put away because its spawner was not the master.
     bool accepted() const { return accepted_; }
+    // This client, as the bot's owner, has removed it after its death (and left its corpse).
+    bool removedHere() const { return removed_; }
     // The health this client's shots leave the bot: `health` less the damage this client sent
     // that the room service has not yet brought back. What this client's weapons judge a hit by.
     float healthAfterOwnShots() const { return health - pendingOwnDamage_; }
@@ -149,9 +151,12 @@ private:
     bool fromController(const RpcInfo& info) const;
     void chooseSound(int32_t i, const std::vector<AudioClipRef>& pool, AudioClipRef& out);
     void sendToAll(const char* method, Value::Array args, bool buffered);
+    // The owner's part of the death: the bot counted out of its mode, removed, its corpse left.
+    void removeAsOwner();
 
     ComponentRef<NetworkView> view_;
     bool accepted_ = true;
+    bool removed_ = false;
     float pendingOwnDamage_ = 0.0f;
     ComponentRefBase gun_; // the WeaponSync of an armed bot, found once
 };

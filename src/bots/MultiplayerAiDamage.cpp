@@ -8,7 +8,9 @@
 // those shots leave (healthAfterOwnShots), so a second pellet of a lethal shot kills nothing.
 #include "bots/BotLinks.h"
 #include "bots/MultiplayerAi.h"
+#include "bots/MultiplayerWaveManager.h"
 #include "bots/WaveZombieSpectatorManager.h"
+#include "bots/m_WaveManager.h"
 #include "lobby/room_properties.h"
 #include "match/RoomMultiplayerMenu.h"
 #include "match/RoomTables.h"
@@ -86,7 +88,15 @@ void MultiplayerAi::Die(PlayerRef player) {
     // reaches nobody.
     if (LastHitter.valid() && net) net->rpc(&gameObject(), Calls::ChangeGun, LastHitter);
 
-    if (!ownedHere() || !net) return;
+    if (MultiplayerWaveManager* waves = MultiplayerWaveManager::instance(e)) waves->BotDied();
+    removeAsOwner();
+}
+
+void MultiplayerAi::removeAsOwner() {
+    Engine& e = engine();
+    NetBinding* net = NetBinding::of(e);
+    if (removed_ || !ownedHere() || !net) return;
+    removed_ = true;
     RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(e);
     GameObject& root = transform().root()->gameObject();
     if (!rmm || rmm->gameMode != lobby::GameModes::WaveSurvival) {
@@ -94,10 +104,11 @@ void MultiplayerAi::Die(PlayerRef player) {
             bots->ZombieDied(&root);
         if (rmm) {
             std::erase(rmm->aliveList(), ObjectRef(&root));
-            rmm->RespawnAI(0.0f);
+            // The timed waves send their own bots; every other mode refills its population.
+            if (rmm->gameMode != lobby::GameModes::Survival) rmm->RespawnAI(0.0f);
         }
-    } else {
-        // "Wave Survival": the configured wave manager will count its bot out here (RemoveAI).
+    } else if (m_WaveManager* waves = m_WaveManager::instance(e)) {
+        waves->RemoveAI();
     }
     int skin = bots::skinOf(gameObject());
     Vec3 pos = transform().position();

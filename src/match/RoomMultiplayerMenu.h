@@ -1,5 +1,5 @@
 // The match manager: one per map scene, on the object tagged "Network" (with its network view,
-// the kill feed and, later, the chat and the configured wave manager). Created when the map
+// the kill feed, the configured wave manager and, later, the chat). Created when the map
 // loads after a room was joined, it resumes the service's dispatch, reads the room's rules,
 // resets this player's counters (the master also the team scores) and opens the team menu.
 // The HUD's join buttons call SpawnPlayer / SwapTeams and JoinTeam; each frame it refreshes
@@ -26,7 +26,6 @@
 #include "platform/net/NetCallbacks.h"
 #include "platform/ui/Screen.h"
 
-#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -228,8 +227,6 @@ private:
     ComponentRef<r_GameUIController> passedHud_;
     uint64_t passedRows_ = 0;
     std::vector<std::pair<PlayerRef, std::optional<int>>> ranking_; // the list refresh's scratch
-    // The bot templates of each offline bot folder, found at the first spawn from it.
-    std::map<std::string, std::vector<std::string>, std::less<>> botTemplates_;
 };
 
 } // namespace brix

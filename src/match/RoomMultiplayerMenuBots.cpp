@@ -4,7 +4,9 @@
 // bots of a match are placed at once; every later one, a replacement included, waits hidden
 // for its delay. Outside "Wave Survival" the master also switches the configured wave manager
 // off on every client.
+#include "bots/BotKinds.h"
 #include "bots/MultiplayerAi.h"
+#include "bots/MultiplayerWaveManager.h"
 #include "bots/WaveZombieSpectatorManager.h"
 #include "match/RoomMultiplayerMenu.h"
 #include "match/RoomTables.h"
@@ -22,7 +24,8 @@ void RoomMultiplayerMenu::describeBots(ComponentType<RoomMultiplayerMenu>& t) {
 }
 
 std::vector<ObjectRef>& RoomMultiplayerMenu::aliveList() {
-    // The wave-survival manager's list will be chosen here when the scene has one.
+    // The wave-survival manager registers itself even where it then turns itself off.
+    if (MultiplayerWaveManager* waves = MultiplayerWaveManager::instance(engine())) return waves->aiAlive;
     return aiAlive;
 }
 
@@ -105,22 +108,12 @@ std::string RoomMultiplayerMenu::pickBotResource(size_t poolIndex) {
         return {};
     }
     const std::string& folder = folders[size_t(random().range(0, int(folders.size())))];
-    auto it = botTemplates_.find(folder);
-    if (it == botTemplates_.end()) {
-        std::vector<std::string> names;
-        Resources* res = engine().resources();
-        for (const std::string& path : res ? res->templatesIn(folder) : std::vector<std::string>{}) {
-            std::string err;
-            std::unique_ptr<GameObject> t = res->buildTemplate(engine(), path, err);
-            if (t && t->getComponentInChildren<MultiplayerAi>(true)) names.push_back(t->name());
-        }
-        it = botTemplates_.emplace(folder, std::move(names)).first;
-    }
-    if (it->second.empty()) {
+    const std::vector<std::string>& names = bots::botTemplatesIn(engine(), folder);
+    if (names.empty()) {
         log().error("No bot templates in '" + folder + "'");
         return {};
     }
-    return folder + "/" + it->second[size_t(random().range(0, int(it->second.size())))];
+    return folder + "/" + names[size_t(random().range(0, int(names.size())))];
 }
 
 Routine RoomMultiplayerMenu::Go(float delay) {

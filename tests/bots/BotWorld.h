@@ -34,10 +34,11 @@ inline RoomSpec quietRoom(const std::string& mode = lobby::GameModes::DM) {
 struct BotWorld {
     MatchWorld w;
 
-    explicit BotWorld(int clients, const RoomSpec& setup = quietRoom()) : w(clients) {
+    // Clients from `joined` on (all by default) stay in the lobby until a test lets them join.
+    explicit BotWorld(int clients, const RoomSpec& setup = quietRoom(), int joined = -1) : w(clients) {
         EXPECT_TRUE(w.connectAll());
         EXPECT_TRUE(w.create(0, setup));
-        for (int i = 1; i < clients; ++i)
+        for (int i = 1; i < (joined < 0 ? clients : joined); ++i)
             EXPECT_TRUE(w.join(i, setup.name));
         h().step(2);
     }

@@ -15,7 +15,8 @@ namespace {
 using lobby::RemoteCalls::AiSpawned;
 namespace Calls = lobby::RemoteCalls;
 
-// Stands in for the configured wave manager, which the switch turns off by its type name.
+// Stands in for the configured wave manager, which the switch turns off by its type name (the
+// real one turns itself off outside "Wave Survival" and would hide what the switch does).
 class m_WaveManager : public Component {};
 
 constexpr int kMatchManagerView = 1;
@@ -28,8 +29,11 @@ struct Forgery {
     int zombieView = BotWorld::viewOf(zombie), soldierView = BotWorld::viewOf(soldier);
 
     Forgery() {
-        for (int i = 0; i < 3; ++i)
-            b.e(i).findWithTag("Network")->addComponent<m_WaveManager>();
+        for (int i = 0; i < 3; ++i) {
+            GameObject* network = b.e(i).findWithTag("Network");
+            b.e(i).destroyImmediate(network->getComponent("m_WaveManager"));
+            network->addComponent<m_WaveManager>();
+        }
         b.h().step(2);
     }
     // What every client shows of the bots and the match, to compare before and after.

@@ -241,6 +241,10 @@ private:
                 f->read(*comp, detail::FieldJson::wrap(*it), *this);
             names_.clear();
         }
+        if (info->check) {
+            info->check(*comp, *this);
+            names_.clear();
+        }
         component_.clear();
     }
 

@@ -147,6 +147,13 @@ public:
         return *this;
     }
 
+    // The check of the data as a whole, run when a load has read the fields (see TypeInfo).
+    template <class C> ComponentType& check(void (C::*fn)(FieldContext&) const) {
+        static_assert(std::is_base_of_v<C, T>);
+        info_.check = [fn](Component& c, FieldContext& ctx) { (static_cast<const T&>(c).*fn)(ctx); };
+        return *this;
+    }
+
     // Takes over the fields, messages and remote calls a base component type declared.
     template <class B> ComponentType& base();
 
@@ -228,6 +235,7 @@ template <class T> template <class B> ComponentType<T>& ComponentType<T>::base()
         info_.messages.emplace(n, h);
     for (const auto& [n, h] : b.rpcs)
         info_.rpcs.emplace(n, h);
+    if (!info_.check) info_.check = b.check;
     return *this;
 }
 

@@ -48,6 +48,10 @@ struct TypeInfo {
     std::unordered_map<std::string, RpcHandler> rpcs;
     // Writes or reads the component's replicated state (see StateStream); empty when it has none.
     std::function<void(Component&, StateStream&)> serialize;
+    // Checks a component's data as a whole once its fields are read from a scene or template
+    // (object references are not resolved yet); an error it reports fails the load like a bad
+    // field. Empty when the type has no such check.
+    std::function<void(Component&, FieldContext&)> check;
 
     const FieldInfo* field(std::string_view n) const {
         for (const FieldInfo& f : fields)

@@ -65,10 +65,25 @@ public:
     }
 };
 
+// Its data is checked as a whole once its fields are read: low may not be above high.
+class Range : public Component {
+public:
+    int low = 0, high = 0;
+    void checkData(FieldContext& ctx) const {
+        if (low <= high) return;
+        ctx.pushName("low");
+        ctx.error("above high (" + std::to_string(high) + ")");
+        ctx.popName();
+    }
+    static void describe(ComponentType<Range>& t) {
+        t.field("low", &Range::low).field("high", &Range::high).check(&Range::checkData);
+    }
+};
+
 const ComponentRegistry& registry() {
     static const ComponentRegistry r = [] {
         ComponentRegistry x;
-        x.add<Everything>().add<Target>();
+        x.add<Everything>().add<Target>().add<Range>();
         return x;
     }();
     return r;
@@ -204,6 +219,8 @@ TEST_F(ContentTest, BadInputNamesFileObjectAndField) {
         {R"({"objects": [{"name": "A", "template": "../../etc/passwd"}]})",
          {"object 'A'", "invalid resource path"}},
         {R"({"objects": [{"name": "A", "colour": 1}]})", {"object 'A'", "unknown key 'colour'"}},
+        {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Range", "low": 5, "high": 1}]}]}]})",
+         {"t.json: object 'A/B' component 'Range' field 'low'", "above high (1)"}},
         {R"({"objects": {"name": "A"}})", {"t.json", "\"objects\" array"}},
         {std::string(R"({"objects": )") + std::string(200, '[') + std::string(200, ']') + "}",
          {"t.json", "malformed JSON", "nesting"}},
@@ -213,6 +230,12 @@ TEST_F(ContentTest, BadInputNamesFileObjectAndField) {
         for (const std::string& part : c.mustContain)
             EXPECT_NE(err.find(part), std::string::npos) << err;
     }
+    std::vector<std::unique_ptr<GameObject>> roots;
+    std::string err;
+    EXPECT_TRUE(loader->buildSceneText(
+        engine, R"({"objects": [{"name": "A", "components": [{"type": "Range", "low": 1, "high": 5}]}]})",
+        "t.json", roots, err))
+        << "data the check accepts loads: " << err;
 }
 
 TEST_F(ContentTest, UnsafeNamesAreRefusedBeforeTouchingFiles) {
