@@ -42,6 +42,7 @@ PilotSight::Sides PilotSight::sides() const {
     const std::string mode = rmm ? rmm->gameMode : std::string();
     s.everyone = match::isFreeForAll(mode);
     s.players = mode != lobby::GameModes::WaveSurvival;
+    s.listedBots = mode != lobby::GameModes::WaveSurvival;
     if (const net::RoomClient* c = match::roomClient(engine_)) s.mine = std::string(match::localTeamName(*c));
     return s;
 }
@@ -97,8 +98,7 @@ std::optional<PilotSight::Enemy> PilotSight::nearest(const GameObject& self, Vec
     };
     if (WaveHumanSpectatorManager* players = WaveHumanSpectatorManager::instance(engine_))
         consider(players->players);
-    if (WaveZombieSpectatorManager* bots = WaveZombieSpectatorManager::instance(engine_))
-        consider(bots->players);
+    if (const std::vector<ObjectRef>* list = bots(s)) consider(*list);
     std::sort(candidates_.begin(), candidates_.end(), [](const Enemy& a, const Enemy& b) {
         return a.distance != b.distance ? a.distance < b.distance : a.id < b.id;
     });
@@ -106,6 +106,21 @@ std::optional<PilotSight::Enemy> PilotSight::nearest(const GameObject& self, Vec
     for (size_t i = 0; i < tries; ++i)
         if (inSight(eye, candidates_[i])) return candidates_[i];
     return std::nullopt;
+}
+
+const std::vector<ObjectRef>* PilotSight::bots(const Sides& s) {
+    if (s.listedBots) {
+        WaveZombieSpectatorManager* registry = WaveZombieSpectatorManager::instance(engine_);
+        return registry ? &registry->players : nullptr;
+    }
+    const double now = engine_.time().time;
+    if (botsLookedUpAt_ < 0.0 || now < botsLookedUpAt_ || now - botsLookedUpAt_ >= kBotLookup) {
+        botsLookedUpAt_ = now;
+        sceneBots_.clear();
+        for (MultiplayerAi* ai : engine_.findObjectsOfType<MultiplayerAi>())
+            sceneBots_.emplace_back(&ai->gameObject());
+    }
+    return &sceneBots_;
 }
 
 std::optional<PilotSight::Enemy> PilotSight::enemy(const ObjectRef& root, Vec3 eye) const {

@@ -2,8 +2,9 @@
 // bodies of another team than its own (of everybody in the free-for-all modes), as long as this
 // client's shots can hurt them (not a teammate the game spares and marks with a name tag, not in
 // "Wave Survival", where players never hurt players), and the living bots, which fight every
-// player. The candidates come from the scene's registries of living players
-// and bots. A new enemy is seen when it stands in front of the view, within the angle a person
+// player. The candidates come from the scene's registries of living players and bots; the
+// configured waves of "Wave Survival" list their bots in no registry, so there the scene's bots
+// are looked up a few times a second instead. A new enemy is seen when it stands in front of the view, within the angle a person
 // takes in without turning, and a physics ray from the eye reaches its chest before anything a
 // shot would stop at; an enemy already fought stays in sight, wherever the view points, while
 // that ray reaches it. Reads the scene only; it changes nothing.
@@ -33,6 +34,8 @@ public:
     static constexpr float kSightRange = 80.0f;
     // Rays a look around may cast: the nearest few candidates are tried, nearest first.
     static constexpr int kRaysPerLook = 4;
+    // How often the scene's bots are looked up where no registry lists them, seconds.
+    static constexpr double kBotLookup = 0.25;
 
     struct Enemy {
         ObjectRef root;
@@ -61,13 +64,18 @@ private:
         std::string mine;
         bool everyone = false; // a free-for-all mode
         bool players = true;   // players can hurt players here
+        bool listedBots = true; // the registry of living bots lists every bot
     };
+    // The bots to consider: the registry's, or the scene's where the registry lists none.
+    const std::vector<ObjectRef>* bots(const Sides& s);
     Sides sides() const;
     std::optional<Enemy> asEnemy(GameObject& root, Vec3 eye, const Sides& s) const;
 
     Engine& engine_;
     LayerMask mask_; // what a shot stops at: everything rays see except the players' own capsules
     std::vector<Enemy> candidates_; // scratch of nearest(), kept to spare the allocation
+    std::vector<ObjectRef> sceneBots_; // the scene's bots at the last lookup
+    double botsLookedUpAt_ = -1.0;
 };
 
 } // namespace brix

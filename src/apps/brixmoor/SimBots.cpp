@@ -1,6 +1,7 @@
 // SimRunner: the bots, as the clients show them, and what a mode needs that this build lacks.
-// Every bot any client's registry of living bots holds is kept by its network view from its
-// first sighting: its kind (its template's name), its team where it has one (in "YouVsBots" the
+// Every bot any client's registry of living bots holds (in "Wave Survival", whose configured
+// waves list their bots in no registry, every bot of the client's scene, looked at every few
+// frames) is kept by its network view from its first sighting: its kind (its template's name), its team where it has one (in "YouVsBots" the
 // bots are the second team, whose points their kills score), whether some client still shows
 // it alive, and the players it killed, each kill counted by the one client that judged it (the
 // master for a strike, the struck player's client for a bullet). The kills of bots by players
@@ -36,22 +37,22 @@ int storedKillsBot(Engine& e) {
 
 } // namespace
 
-void SimRunner::watchBots() {
+void SimRunner::watchBots(bool now) {
     const size_t n = size_t(group_->size());
     killsBotBefore_.resize(n);
+    const bool unlisted = mode_ == lobby::GameModes::WaveSurvival;
+    // A walk of every client's scene costs more than a frame should: every few frames.
+    if (unlisted && !now && group_->frames() % kBotLookupFrames != 0) return;
     for (auto& [view, bot] : bots_)
         bot.alive = false;
     for (size_t k = 0; k < n; ++k) {
         Engine& e = engine(int(k));
         if (map_.empty() || e.sceneName() != map_) continue;
         if (!killsBotBefore_[k]) killsBotBefore_[k] = storedKillsBot(e);
-        const WaveZombieSpectatorManager* living = WaveZombieSpectatorManager::instance(e);
-        if (!living) continue;
-        for (const ObjectRef& r : living->players) {
-            const GameObject* o = r.get();
-            const MultiplayerAi* ai = o ? o->getComponent<MultiplayerAi>() : nullptr;
+        auto take = [&](const MultiplayerAi* ai) {
+            const GameObject* o = ai ? &ai->gameObject() : nullptr;
             const NetworkView* view = o ? o->getComponent<NetworkView>() : nullptr;
-            if (!ai || !view || !ai->accepted()) continue;
+            if (!ai || !view || !ai->accepted()) return;
             BotRecord& bot = bots_[view->viewId];
             if (bot.kind.empty()) {
                 bot.kind = o->name();
@@ -59,12 +60,20 @@ void SimRunner::watchBots() {
             }
             bot.kills[k] = std::max(bot.kills[k], ai->kills);
             bot.alive = bot.alive || !ai->IsDead;
+        };
+        if (unlisted) {
+            for (const MultiplayerAi* ai : e.findObjectsOfType<MultiplayerAi>())
+                take(ai);
+        } else if (const WaveZombieSpectatorManager* living = WaveZombieSpectatorManager::instance(e)) {
+            for (const ObjectRef& r : living->players)
+                take(r.get() ? r.get()->getComponent<MultiplayerAi>() : nullptr);
         }
     }
 }
 
 void SimRunner::addBotsReport() {
     using Json = SimReport::Json;
+    watchBots(true); // as the bots stand at the end
     const bool secondTeam = mode_ == lobby::GameModes::YouVsBots;
     Json list = Json::array();
     int alive = 0, kills = 0;
@@ -102,11 +111,6 @@ void SimRunner::noteMissingPieces() {
     if (gameRegistry().find(waves)) return;
     say(0, std::string("this build has no wave manager (") + waves + "): the " + mode_ +
                " room plays on without waves, so it has no win and no game over");
-}
-
-void SimRunner::addWaveReport() {
-    // The wave modes' figures (the wave, the waves completed, the game over, and each wave's bots
-    // spawned and killed) will be read here from the scene's wave manager; this build has none.
 }
 
 } // namespace brix::app

@@ -65,6 +65,11 @@ void SimRunner::addMatchSteps() {
              },
              [this, playStart] {
                  watchBodies();
+                 // The wave modes end at their win or game over.
+                 if (wavesOver_) {
+                     say(0, "end of play: the waves are over");
+                     return Outcome::Done;
+                 }
                  if (simTime() - *playStart + 1e-9 < options_.seconds) return Outcome::Wait;
                  say(0, "end of play");
                  return Outcome::Done;

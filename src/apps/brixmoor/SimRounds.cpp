@@ -42,6 +42,7 @@ void SimRunner::observe() {
     watchFeed();
     watchRounds();
     watchBots();
+    watchWaves();
 }
 
 void SimRunner::watchFeed() {

@@ -14,6 +14,7 @@
 #include "SimOptions.h"
 #include "SimReport.h"
 
+#include "bots/WaveRules.h"
 #include "game/ClientGroup.h"
 #include "game/PilotSkills.h"
 #include "game/PlayerPilot.h"
@@ -33,6 +34,13 @@ namespace brix::app {
 class SimRunner {
 public:
     enum class Outcome { Done, Wait, Failed, BadOption };
+    // The waves as a wave manager shows them (SimWaves.cpp).
+    struct WaveView {
+        int wave = 0, total = 0, completed = 0;
+        bool over = false; // the win of "Wave Survival", the game over of "Survival"
+        const std::vector<bots::WaveTally>* tallies = nullptr; // per wave: bots spawned, killed
+    };
+
     struct Step {
         std::string name;
         std::function<Outcome()> begin; // once, when the step comes up (may be empty)
@@ -96,13 +104,19 @@ private:
     void addWeaponReport(int client, SimReport::Json& player);
     // Bots (SimBots.cpp): every bot any client shows, kept by its network view from its first
     // sighting; the figures of the bots and of the players against them.
-    void watchBots();
+    // `now`: look at once (the scene walk of "Wave Survival" is otherwise every few frames).
+    void watchBots(bool now = false);
+    static constexpr int64_t kBotLookupFrames = 10;
     void addBotsReport();
     // The living bots client `client` shows.
     int botsSeen(int client);
     // What the room's mode needs that this build lacks, said once when the play begins.
     void noteMissingPieces();
-    // The wave modes' figures: the seam where the wave managers' state will be reported.
+    // The wave modes (SimWaves.cpp): the waves as the master client's wave manager runs them.
+    // Nothing outside the wave modes, or while no wave manager runs.
+    std::optional<WaveView> waveView();
+    // A line when a wave is next, when one is cleared and at the win or the game over.
+    void watchWaves();
     void addWaveReport();
     Outcome chooseOptions();
     // Client 1 creates the room from the room configuration instead of its menu.
@@ -172,6 +186,9 @@ private:
     };
     std::map<int, BotRecord> bots_;
     std::vector<std::optional<int>> killsBotBefore_; // per client: the stored "KillsBot" at the start
+    // The waves told so far: the wave last said to be next, the cleared ones, the end.
+    int waveTold_ = 0, wavesTold_ = 0;
+    bool wavesOver_ = false;
 };
 
 } // namespace brix::app
