@@ -2,8 +2,9 @@
 // service in one "TDM" room on "Warehouse", each with its body in a team, so every client runs
 // its own first-person body and 15 remote bodies (interpolating the owner's stream, animated,
 // head-look bent toward the owner's look target, their hit boxes following in the physics
-// world). "Roaming": every player is played by a pilot of the middle skill, so bodies walk, run,
-// turn and jump and the copies have something to follow; "Standing": nobody touches the input.
+// world). "Roaming": every player is played by a pilot of the middle skill that only roams (it
+// leaves its weapon alone), so bodies walk, run, turn and jump and the copies have something to
+// follow; "Standing": nobody touches the input. The fight is timed in sim_bench.
 // Reported per client frame: the lockstep frame divided by the 16 clients.
 // Target on the reference machine: under 200 us per client frame while roaming.
 #include "game/ClientGroup.h"
@@ -86,6 +87,8 @@ public:
         if (roaming)
             for (int i = 0; i < kPlayers; ++i)
                 pilots_.push_back(std::make_unique<PlayerPilot>(engine(i), skills->level(3)));
+        for (auto& p : pilots_)
+            p->setFights(false);
         // Long enough for every body to be everywhere, past its spawn protection and on its way.
         for (int f = 0; f < 400; ++f)
             frame();

@@ -33,6 +33,11 @@ void strikePlayer(GameObject& root, float damage) {
     if (PlayerDamage* pd = root.getComponent<PlayerDamage>()) pd->ICEDoDamage(damage);
 }
 
+bool playerDown(GameObject& root) {
+    const PlayerDamage* pd = root.getComponent<PlayerDamage>();
+    return pd && pd->weKilled;
+}
+
 // ---------------------------------------------------------------- the bot's gun
 
 Transform* BotGun::firePoint() const {

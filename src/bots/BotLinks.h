@@ -27,6 +27,8 @@ bool isPlayerCharacter(const GameObject& o);
 std::optional<float> playerHealth(GameObject& root);
 // A bot's melee strike on the player: sent on to every client by the player's health.
 void strikePlayer(GameObject& root, float damage);
+// The player whose root is `root` is down on this client (its death has been played here).
+bool playerDown(GameObject& root);
 
 // The gun a bot carries: the weapon-sync component among the children of the bot's root.
 struct BotGun {

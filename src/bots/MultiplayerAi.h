@@ -82,6 +82,9 @@ public:
     PlayerRef LastHitter;
     ObjectRef lastGo;
     int bulletsPerSpree = 3;
+    // Players this copy's attacks killed, as this client judged them: a strike on the master
+    // client (which runs the bot), a bullet on the struck player's own client.
+    int kills = 0;
 
     static constexpr float kInf = std::numeric_limits<float>::infinity();
     static constexpr Vec3 kNothingReceived{-kInf, -kInf, -kInf};

@@ -36,7 +36,12 @@ Routine MultiplayerAi::DoAttack() {
         if (withinReach(objectToAttack, transform(), *agent)) {
             GameObject& target = *objectToAttack;
             std::optional<float> hp = bots::playerHealth(target);
-            if (hp && *hp >= 0.0f) bots::strikePlayer(target, random().range(MinDamage, MaxDamage));
+            if (hp && *hp >= 0.0f) {
+                // The strike reaches this client's copy of the player at once: a death there is this bot's kill.
+                const bool downBefore = bots::playerDown(target);
+                bots::strikePlayer(target, random().range(MinDamage, MaxDamage));
+                if (!downBefore && bots::playerDown(target)) ++kills;
+            }
         }
         co_return; // the attack stays in progress until ToggleAttack ends it
     }

@@ -58,6 +58,9 @@ void MultiplayerAi::ApplyDamage(float dmg, PlayerRef player, const RpcInfo& info
         return;
     }
     if (player == localPlayer(engine())) pendingOwnDamage_ = std::max(0.0f, pendingOwnDamage_ - dmg);
+    // A hit that lands after the death changes nothing: the killer stays the last hitter, whom
+    // every client's death asks to advance.
+    if (IsDead) return;
     health -= dmg;
     LastHitter = player;
     // A bot that would also survive a second hit of this size shows it (once).

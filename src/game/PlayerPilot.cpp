@@ -2,6 +2,7 @@
 
 #include "match/RoomMultiplayerMenu.h"
 #include "platform/core/Engine.h"
+#include "platform/math/Mathf.h"
 #include "platform/nav/NavSystem.h"
 #include "platform/physics/CharacterMotor.h"
 #include "platform/render/Camera.h"
@@ -33,7 +34,8 @@ constexpr float kNoMeshRetry = 0.5f;          // seconds before asking a mesh-le
 
 } // namespace
 
-PlayerPilot::PlayerPilot(Engine& engine, const PilotSkill& skill) : engine_(engine), aim_(skill) {}
+PlayerPilot::PlayerPilot(Engine& engine, const PilotSkill& skill)
+    : engine_(engine), aim_(skill), sight_(engine), weapon_(engine) {}
 
 void PlayerPilot::travelTo(Vec3 destination) {
     destination_ = destination;
@@ -52,8 +54,10 @@ bool PlayerPilot::takeBody(GameObject& b) {
         if (look->axes != FPSMouseLook::RotationAxes::MouseY) body_.yawLook = look;
         if (look->axes != FPSMouseLook::RotationAxes::MouseX) body_.pitchLook = look;
     }
-    // A new body (the first, or one respawned) starts from where it stands.
+    // A new body (the first, or one respawned) starts from where it stands, with nobody fought.
     lastFeet_ = b.transform().position();
+    enemy_.reset();
+    weapon_.takeBody(b);
     route_.clear();
     next_ = 0;
     restFor_ = stuckFor_ = 0.0f;
@@ -93,18 +97,42 @@ void PlayerPilot::passCorners(Vec3 feet) {
     }
 }
 
-std::optional<PilotAim::Target> PlayerPilot::chooseTarget(float eyeHeight) const {
+std::optional<PilotAim::Target> PlayerPilot::chooseTarget(float dt, const GameObject& self, Vec3 eye,
+                                                          Vec3 forward, float eyeHeight) {
+    const RoomMultiplayerMenu* rmm = RoomMultiplayerMenu::instance(engine_);
+    if (rmm && rmm->roundEnded) {
+        enemy_.reset(); // the round's result is up: nothing left to fight for
+    } else if (enemy_) {
+        // Followed where it goes; let go once it is down, or out of sight for a while.
+        enemy_ = sight_.enemy(enemy_->root, eye);
+        enemyInSight_ = enemy_ && sight_.inSight(eye, *enemy_);
+        unseenFor_ = enemyInSight_ ? 0.0f : unseenFor_ + dt;
+        if (unseenFor_ > kLoseSight) enemy_.reset();
+    }
+    if (!enemy_ && fights_ && !(rmm && rmm->roundEnded)) {
+        enemy_ = sight_.nearest(self, eye, forward);
+        enemyInSight_ = enemy_.has_value();
+        unseenFor_ = 0.0f;
+    }
+    if (enemy_) return PilotAim::Target{enemy_->id, enemy_->chest};
     if (next_ >= route_.size()) return std::nullopt;
     return PilotAim::Target{waypointSerial_, route_[next_] + Vec3{0.0f, eyeHeight, 0.0f}};
 }
 
 void PlayerPilot::steer(Vec3 feet, float viewYaw) {
+    if (enemy_ && weapon_.reach() < enemy_->distance) {
+        // A knife reaches only so far: straight at the enemy once it is noticed and faced.
+        controls_.left = controls_.right = false;
+        controls_.forward = aim_.noticed() && aim_.offAim() < kForwardCone;
+        return;
+    }
     if (next_ >= route_.size()) {
         controls_.forward = controls_.left = controls_.right = false;
         return;
     }
-    // Until the corner is noticed the keys stay as they were: a person carries on meanwhile.
-    if (!aim_.noticed()) return;
+    // Until the corner is noticed the keys stay as they were: a person carries on meanwhile. In a
+    // fight the view is on the enemy, and the keys keep to the route from there.
+    if (!enemy_ && !aim_.noticed()) return;
     const float off = mathf::deltaAngle(viewYaw, PilotAim::yawOf(route_[next_] - feet));
     const float away = std::fabs(off);
     controls_.forward = away < kForwardCone;
@@ -163,18 +191,30 @@ void PlayerPilot::think(float dt) {
         if (restFor_ <= 0.0f) planRoute(feet);
     }
     passCorners(feet);
-    const std::optional<PilotAim::Target> target = chooseTarget(eye.y - feet.y);
+    const std::optional<PilotAim::Target> target = chooseTarget(dt, b, eye, forward, eye.y - feet.y);
     const PilotAim::Turn turn = aim_.follow(dt, seen, target ? &*target : nullptr, engine_.random());
     steer(feet, seen.yaw);
     jumpWhenDue(dt, feet, movedPerSecond);
-    controls_.run = runLeg_ && controls_.forward;
-    handleWeapon();
+    // Runs on a run leg, or up to an enemy with a knife; a gunfight is walked.
+    controls_.run = controls_.forward && (enemy_ ? weapon_.reach() < enemy_->distance : runLeg_);
+    handleWeapon(dt, eye, forward);
 
     // The look turns the view by the mouse movement times its sensitivity, degrees per unit.
     const float sx = body_.yawLook->sensitivityX, sy = body_.pitchLook->sensitivityY;
     controls_.mouseX = sx > 0.0f ? turn.yaw / sx : 0.0f;
     controls_.mouseY = sy > 0.0f ? turn.pitch / sy : 0.0f;
     apply();
+}
+
+void PlayerPilot::handleWeapon(float dt, Vec3 eye, Vec3 forward) {
+    bool onTarget = false;
+    if (enemy_ && enemyInSight_ && aim_.noticed() && enemy_->distance <= weapon_.reach()) {
+        const float width = std::atan2(kBodyHalfWidth, std::max(enemy_->distance, 0.1f)) * mathf::Rad2Deg;
+        onTarget = aim_.offAim() <= width + aim_.skill().aimError * kTriggerSlack &&
+                   !sight_.teammateInLine(eye, forward, enemy_->distance);
+    }
+    controls_.weapon = fights_ ? weapon_.decide(dt, onTarget, enemy_.has_value(), engine_.random())
+                               : PilotWeapon::Keys{};
 }
 
 void PlayerPilot::apply() {
@@ -190,6 +230,9 @@ void PlayerPilot::apply() {
     in.setAxis("Mouse X", c.mouseX);
     in.setAxis("Mouse Y", c.mouseY);
     if (c.jump) in.tapKey(Key::Space);
+    in.setMouseButton(0, c.weapon.fire);
+    if (c.weapon.press != Key::None) in.tapKey(c.weapon.press);
+    in.setAxis("Mouse ScrollWheel", c.weapon.wheel);
     holding_ = true;
 }
 

@@ -43,6 +43,14 @@ const Button* HudPilot::button(const r_GameUIController& h, TeamTitles title) co
     return h.joinButton(title).get();
 }
 
+std::optional<bool> HudPilot::roundResult() const {
+    const r_GameUIController* h = hud();
+    if (!h || !onScreen(h->m_WinLoseParent.get())) return std::nullopt;
+    if (onScreen(h->m_VictoryPanel.get())) return true;
+    if (onScreen(h->m_LosePanel.get())) return false;
+    return std::nullopt;
+}
+
 std::vector<HudPilot::JoinButton> HudPilot::joinButtons() const {
     std::vector<JoinButton> out;
     const r_GameUIController* h = hud();

@@ -48,6 +48,10 @@ public:
     void toggleMenu();
     bool menuOpen() const;
 
+    // The round's result as its panel shows it: true for the victory panel, false for the
+    // defeat panel, nothing while neither is up.
+    std::optional<bool> roundResult() const;
+
     // The score lines and the leading player as shown, top to bottom.
     std::vector<std::string> scoreLines() const;
     struct Row {

@@ -77,7 +77,7 @@ void WhoKilledWho::PlayerFellDown(const std::string& playerName) {
 
 void WhoKilledWho::networkAddMessage(const std::string& killer, const std::string& killed,
                                      const std::string& middleText, const std::string& teamName) {
-    WhoKillWho line{killer, killed, middleText, Color::white(), Color::white(), kLineSeconds};
+    WhoKillWho line{killer, killed, middleText, Color::white(), Color::white(), kLineSeconds, ++linesShown};
     if (const RoomMultiplayerMenu* m = rmm.get()) {
         if (m->gameMode == GameModes::TDM) {
             if (!teamName.empty()) {

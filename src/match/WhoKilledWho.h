@@ -9,6 +9,7 @@
 #include "platform/core/ComponentType.h"
 #include "platform/ui/GuiSkin.h"
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -22,6 +23,7 @@ struct WhoKillWho {
     std::string killer, killed, middleText;
     Color killerColor = Color::white(), killedColor = Color::white();
     float timer = 0.0f; // seconds left
+    uint64_t serial = 0; // 1 for the first line this client showed, then counting up
 };
 
 class WhoKilledWho : public Component {
@@ -32,6 +34,7 @@ public:
     int playerKillXpReward = 100;
     GuiSkin guiSkin;
     std::vector<WhoKillWho> whoKillWho; // newest last
+    uint64_t linesShown = 0;            // every line added so far
     ComponentRef<RoomMultiplayerMenu> rmm;
 
     struct Shared {

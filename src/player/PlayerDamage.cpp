@@ -19,6 +19,7 @@
 #include "player/HitBox.h"
 #include "player/PlayerNetworkController.h"
 #include "player/PlayerRules.h"
+#include "weapons/ShotTally.h"
 
 #include <cmath>
 
@@ -95,6 +96,7 @@ void PlayerDamage::TotalDamage(float damage, PlayerRef damager) {
     if (disableDamage) return;
     if (rmm && rmm->gameMode == GameModes::WaveSurvival) return;
     fadeValue = 2.0f;
+    weapons::ShotTally::of(engine()).hit(gameObject(), time().frameCount);
     sendDamage(damage, damager);
 }
 

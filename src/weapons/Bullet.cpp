@@ -1,5 +1,6 @@
 #include "weapons/Bullet.h"
 
+#include "bots/BotLinks.h"
 #include "match/RoomMultiplayerMenu.h"
 #include "match/RoomTables.h"
 #include "platform/core/Engine.h"
@@ -85,7 +86,12 @@ bool Bullet::playerChecks(GameObject& struck, GameObject& root) {
         // it kills is judged on this copy before the hit; a copy already down counts nothing.
         std::optional<float> hp = weapons::playerHealthForBotHit(root);
         if (hp && weapons::botBulletKills(*hp, AIDamageMin)) weapons::creditBotKillOfPlayer(engine());
+        // The hit reaches this copy at once, and this copy's death is the one that counts: the
+        // bot that fired has killed when it dies of it.
+        const bool downBefore = bots::playerDown(root);
         weapons::botBulletHitsPlayer(root, AIDamageMin);
+        if (!downBefore && bots::playerDown(root))
+            if (GameObject* bot = shooter.get()) weapons::countBotsKill(*bot);
         return false;
     }
     // The scene's own player shooting itself.

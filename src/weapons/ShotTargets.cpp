@@ -4,11 +4,13 @@
 #include "bots/MultiplayerAi.h"
 #include "lobby/room_properties.h"
 #include "match/RoomTables.h"
+#include "platform/core/Engine.h"
 #include "platform/core/GameObject.h"
 #include "platform/net/NetworkView.h"
 #include "player/HitBox.h"
 #include "player/PlayerDamage.h"
 #include "player/PlayerNetworkController.h"
+#include "weapons/ShotTally.h"
 
 namespace brix::weapons {
 
@@ -68,8 +70,14 @@ void provokeBot(GameObject& root, GameObject* shooter) {
 
 void damageBot(GameObject& root, float damage) {
     net::RoomClient* c = match::roomClient(root.engine());
-    if (MultiplayerAi* ai = root.getComponent<MultiplayerAi>(); ai && c)
-        ai->DamageAI(damage, c->localPlayer());
+    MultiplayerAi* ai = root.getComponent<MultiplayerAi>();
+    if (!ai || !c) return;
+    ai->DamageAI(damage, c->localPlayer());
+    if (ai->accepted()) ShotTally::of(root.engine()).hit(root, root.engine().time().frameCount);
+}
+
+void countBotsKill(GameObject& root) {
+    if (MultiplayerAi* ai = root.getComponent<MultiplayerAi>()) ++ai->kills;
 }
 
 bool damageSinglePlayerBot(GameObject& root, int damage) {

@@ -50,6 +50,8 @@ void provokeBot(GameObject& root, GameObject* shooter);
 // MultiplayerAi.DamageAI(damage, local player), which tells every client (buffered) and counts
 // at once against the health this client's later shots see.
 void damageBot(GameObject& root, float damage);
+// One more player killed by the networked bot `root` (MultiplayerAi.kills), when it is one.
+void countBotsKill(GameObject& root);
 // AI.ApplyDamage(damage) on a single-player bot; false when `root` is none.
 bool damageSinglePlayerBot(GameObject& root, int damage);
 

@@ -128,10 +128,7 @@ void WeaponManager::directSelection() {
         if (slot == index) continue;
         Key key = slotKey(slot);
         if (changewep != slot && (key == Key::None || !in.getKeyDown(key))) continue;
-        // Key 1 always takes the default weapon; keys 2..9 ask the room and the player's choice;
-        // the slots reached by scrolling and key 0 ask the room only.
-        bool allowed = slot == 0 || (slot <= kLastKeyedSlot ? selectable(slot) : roomAllows(slot));
-        if (allowed)
+        if (keyAccepts(slot))
             switchTo(slot);
         else
             refuse();
@@ -164,6 +161,8 @@ void WeaponManager::scrollSearch(bool forward) {
 }
 
 bool WeaponManager::switchTo(int slot) {
+    // A holder put away with its dying body switches nothing: the next body takes up its weapon.
+    if (!isActiveAndEnabled()) return false;
     if (slot < 0 || static_cast<size_t>(slot) >= allWeapons.size() || !allWeapons[slot]) {
         log().error("weapon holder '" + gameObject().name() + "' has no weapon in slot " +
                     std::to_string(slot));
@@ -250,6 +249,16 @@ bool WeaponManager::chosen(int slot) const {
 
 bool WeaponManager::selectable(int slot) const {
     return roomAllows(slot) && chosen(slot);
+}
+
+Key WeaponManager::keyOf(int slot) {
+    return slotKey(slot);
+}
+
+bool WeaponManager::keyAccepts(int slot) const {
+    // Key 1 always takes the default weapon; keys 2..9 ask the room and the player's choice;
+    // the slots reached by scrolling and key 0 ask the room only.
+    return slot == 0 || (slot <= kLastKeyedSlot ? selectable(slot) : roomAllows(slot));
 }
 
 bool WeaponManager::gunGame() const {

@@ -15,6 +15,7 @@
 #pragma once
 
 #include "platform/core/ComponentType.h"
+#include "platform/input/Input.h"
 #include "player/WeaponAim.h"
 
 #include <functional>
@@ -68,6 +69,10 @@ public:
     // Whether the room's list holds the slot's code, and also the player's chosen guns.
     bool roomAllows(int slot) const;
     bool selectable(int slot) const;
+    // The key that selects a slot (Key::None for the slots reached only by scrolling), and whether
+    // a press of it would be taken now, room and choice permitting.
+    static Key keyOf(int slot);
+    bool keyAccepts(int slot) const;
 
     static void describe(ComponentType<WeaponManager>& t);
 
@@ -75,7 +80,7 @@ private:
     void directSelection();
     void scrollSearch(bool forward);
     // Starts the switch to `slot` from the current weapon and makes it current; false (with an
-    // error) for a slot the catalogue does not hold.
+    // error) for a slot the catalogue does not hold, and false while the holder is put away.
     bool switchTo(int slot);
     void refuse() { shownowepinroom = 40.0f; }
     void playTakeIn();

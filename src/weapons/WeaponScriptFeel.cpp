@@ -8,6 +8,7 @@
 #include "platform/render/Camera.h"
 #include "player/FPSMouseLook.h"
 #include "player/WalkSway.h"
+#include "weapons/ShotTally.h"
 #include "weapons/WeaponSync_Catcher.h"
 
 #include <algorithm>
@@ -89,6 +90,7 @@ void WeaponScript::recoilLook() {
 }
 
 void WeaponScript::sendShotNotice() {
+    weapons::ShotTally::of(engine()).shot();
     if (wsc) wsc->Fire();
 }
 

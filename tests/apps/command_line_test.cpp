@@ -61,6 +61,8 @@ TEST(CommandLine, EveryUsageListsItsFlagsDefaultsAndWhatExistsAndExitsZero) {
           "--profile-dir DIR",
           "--data-dir DIR",
           "--json",
+          "--room-config FILE",
+          "\"YouVsBots\", \"Survival\": no menu offers them",
           "\"DM\"",
           "\"TDM\"",
           "\"Wave Survival\"",

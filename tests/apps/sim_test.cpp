@@ -1,6 +1,6 @@
 // `brixmoor sim` run in-process on the front-end test data (placeholder maps): the JSON report
 // of a run, its determinism, the player-visible lines, and bad flags.
-#include "Commands.h"
+#include "SimRun.h"
 #include "support/FrontEndData.h"
 
 #include <gtest/gtest.h>
@@ -14,22 +14,6 @@
 
 namespace brix::test {
 namespace {
-
-struct SimRun {
-    int status = -1;
-    std::string out, err;
-    nlohmann::json json() const { return nlohmann::json::parse(out); }
-};
-
-// Runs on the game's own data, whose maps carry the match set-up.
-SimRun simOnGameData(std::vector<std::string> args) {
-    SimRun r;
-    std::ostringstream out, err;
-    r.status = app::runSimCommand(args, out, err);
-    r.out = out.str();
-    r.err = err.str();
-    return r;
-}
 
 // Runs on the front-end test data (placeholder maps).
 SimRun sim(std::vector<std::string> args) {
@@ -70,17 +54,6 @@ TEST(Sim, ATeamMatchRoomIsCreatedFromTheMenuAndEveryClientJoinsIt) {
     EXPECT_EQ(j["errors"], nlohmann::json::array());
 }
 
-// Runs the flags twice: the same report apart from wall time (returned without it).
-nlohmann::json sameTwice(SimRun (*run)(std::vector<std::string>), const std::vector<std::string>& args) {
-    SimRun first = run(args), second = run(args);
-    EXPECT_EQ(first.status, 0) << first.err;
-    nlohmann::json x = first.json(), y = second.json();
-    x.erase("wall_seconds");
-    y.erase("wall_seconds");
-    EXPECT_EQ(x, y);
-    return x;
-}
-
 TEST(Sim, TheSameFlagsAndSeedGiveTheSameReportApartFromWallTime) {
     const std::vector<std::string> a = {"--mode", "Zombies", "--clients", "2",     "--seconds",
                                         "1",      "--seed",  "7",         "--json"};
@@ -101,6 +74,17 @@ TEST(Sim, TheSameFlagsAndSeedGiveTheSameReportApartFromWallTime) {
     nlohmann::json w = simOnGameData(other).json();
     ASSERT_EQ(w["players"].size(), 2u);
     EXPECT_NE(w["players"][0]["position"], u["players"][0]["position"]) << "another seed, other play";
+
+    // So do their fights: shots, hits, deaths, the kill feed and the bots.
+    const nlohmann::json f = sameTwice(simOnGameData, {"--mode", "TDM", "--clients", "4", "--bots", "2", "--seconds",
+                                                       "25", "--seed", "7", "--json"});
+    EXPECT_GT(f["shots_fired"].get<int>(), 0);
+    EXPECT_GT(f["hits"].get<int>(), 0);
+    EXPECT_FALSE(f["bots"].empty());
+    int deaths = 0;
+    for (const auto& p : f["players"])
+        deaths += p["deaths"].get<int>();
+    EXPECT_GT(deaths + f["kills_of_bots"].get<int>(), 0) << "somebody died";
 }
 
 TEST(Sim, AWrongJoinPasswordLeavesTheJoinerInTheLobbyWithTheReason) {
@@ -160,6 +144,7 @@ TEST(Sim, BadFlagValuesAreRefusedBeforeAnythingRunsWithTheRangeInTheFlagsType) {
         {{"--mode", "Wave Survival", "--clients", "12"},
          "--clients must be between 1 and 8 for Wave Survival"},
         {{"--mode", "CTF"}, "--mode must be one of"},
+        {{"--room-config", ""}, "--room-config needs a file"},
         {{"--seconds", "-1"}, "--seconds must be between 0 and 3600, got -1"},
         {{"--seconds", "0x10"}, "--seconds expects a decimal number such as 2.5, got '0x10'"},
         {{"--seconds", "1e3"}, "--seconds expects a decimal number"},
@@ -291,6 +276,93 @@ TEST(SimMatch, TheLinesNameThePilotsSkillAndWhereEachPlayerEndedUp) {
          {"pilots of skill 1 take the controls: they notice a target in 0.35 s, turn at up to 80 deg/s",
           "health 100, walked ", " m, seen by the others within "})
         EXPECT_NE(r.out.find(part), std::string::npos) << part << "\n" << r.out;
+}
+
+// The kill feed lines from `from` to `to` (not included) that hold `part`.
+int feedLines(const nlohmann::json& j, size_t from, size_t to, const std::string& part) {
+    int n = 0;
+    for (size_t i = from; i < to && i < j["kill_feed_lines"].size(); ++i)
+        n += j["kill_feed_lines"][i].get<std::string>().find(part) != std::string::npos;
+    return n;
+}
+
+TEST(SimMatch, ATeamRoundEndsWithOneWinnerItsKillsCountedOnceAndTheMatchRestarts) {
+    SimRun r = simOnGameData({"--mode", "TDM", "--clients", "4", "--bots", "0", "--kill-limit", "5", "--seconds", "90",
+                              "--seed", "4", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = r.json();
+    ASSERT_GE(j["rounds_completed"].get<int>(), 1) << j["steps"];
+    ASSERT_EQ(j["rounds"].size(), j["rounds_completed"].get<size_t>());
+    size_t from = 0;
+    double before = 0;
+    for (size_t n = 0; n < j["rounds"].size(); ++n) {
+        const nlohmann::json& round = j["rounds"][n];
+        SCOPED_TRACE("round " + std::to_string(n + 1) + ": " + round.dump());
+        // One winning team, the one that reached the limit while the other did not.
+        ASSERT_TRUE(round["winner"].is_string());
+        const std::string winner = round["winner"];
+        ASSERT_TRUE(winner == "Team_1" || winner == "Team_2");
+        const int scoreOf1 = round["team_scores"]["Team1Score"], scoreOf2 = round["team_scores"]["Team2Score"];
+        EXPECT_GE(winner == "Team_1" ? scoreOf1 : scoreOf2, 5);
+        EXPECT_LT(winner == "Team_1" ? scoreOf2 : scoreOf1, 5);
+        // Each kill counted once: by its killer, in its team's points and in one line of the feed.
+        int kills1 = 0, kills2 = 0;
+        for (const auto& p : round["players"])
+            (p["team"] == "Team_1" ? kills1 : kills2) += p["kills"].get<int>();
+        EXPECT_EQ(kills1, scoreOf1);
+        EXPECT_EQ(kills2, scoreOf2);
+        const size_t upto = round["kill_feed_upto"];
+        EXPECT_EQ(feedLines(j, from, upto, " killed "), kills1 + kills2) << j["kill_feed_lines"];
+        EXPECT_GT(round["ended_at"].get<double>(), before);
+        EXPECT_TRUE(anyStep(j, "round " + std::to_string(n + 1) + " ended at ")) << j["steps"];
+        from = upto;
+        before = round["ended_at"];
+    }
+    // The match goes on in the same room with every score from 0 again.
+    EXPECT_TRUE(anyStep(j, "round 2 begins: the match restarts in the same room")) << j["steps"];
+    if (j["rounds_completed"] == 1) {
+        for (const char* key : {"Team1Score", "Team2Score"})
+            EXPECT_LT(j["team_scores"][key].get<int>(), 5) << j["team_scores"];
+    }
+    EXPECT_EQ(j["room"]["players"], 4);
+    // The shots and hits are the players' own, added up.
+    int shots = 0, hits = 0;
+    for (const auto& p : j["players"]) {
+        shots += p["shots_fired"].get<int>();
+        hits += p["hits"].get<int>();
+        EXPECT_TRUE(p["weapon"].is_null() || p["weapon"].get<std::string>().starts_with("[WEP")) << p;
+    }
+    EXPECT_EQ(j["shots_fired"], shots);
+    EXPECT_EQ(j["hits"], hits);
+    EXPECT_GT(hits, 0);
+    EXPECT_LT(hits, shots) << "people miss";
+}
+
+TEST(SimBots, BotsFillTheRoomOnEveryClientAndTheyAndThePlayersFight) {
+    SimRun r = simOnGameData({"--mode", "DM", "--clients", "2", "--bots", "4", "--seconds", "40", "--json"});
+    ASSERT_EQ(r.status, 0) << r.err;
+    nlohmann::json j = r.json();
+    EXPECT_EQ(j["room"]["properties"]["MaxZombies"], 4);
+    ASSERT_FALSE(j["bots"].empty());
+    int alive = 0, kills = 0;
+    for (const auto& b : j["bots"]) {
+        EXPECT_TRUE(b["kind"] == "Zombie" || b["kind"] == "Soldier") << b;
+        EXPECT_TRUE(b["team"].is_null()) << "bots fight every player: " << b;
+        alive += b["alive"].get<bool>();
+        kills += b["kills"].get<int>();
+    }
+    EXPECT_EQ(j["bots_alive"], alive);
+    EXPECT_LE(alive, 4);
+    EXPECT_EQ(j["bot_kills"], kills);
+    // Players shot bots down, and the master put others in their place.
+    EXPECT_GT(j["kills_of_bots"].get<int>(), 0);
+    EXPECT_GT(j["bots"].size(), 4u);
+    // Every client shows the same bots (a replacement waits hidden a while before it is shown).
+    for (const auto& c : j["clients"]) {
+        EXPECT_EQ(c["bots_seen"], j["clients"][0]["bots_seen"]) << c;
+        EXPECT_GE(c["bots_seen"].get<int>(), 1) << c;
+        EXPECT_LE(c["bots_seen"].get<int>(), 4) << c;
+    }
 }
 
 TEST(SimMatch, AMissingOrBrokenSkillTableFailsTheRunWhenThePilotsWouldTakeOver) {

@@ -107,8 +107,13 @@ TEST(BotDamage, TwoPlayersKillingTheBotInOneFrameAreCreditedOnce) {
     EXPECT_EQ(k.credited(prefkeys::KillsBot), 1);
     EXPECT_EQ(k.credited(prefkeys::XP), 30);
     EXPECT_EQ(k.b.w.roomInt(0, "Team1Score") + k.b.w.roomInt(0, "Team2Score"), 1);
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 3; ++i) {
         EXPECT_EQ(corpses(k.b.e(i)), 1) << "client " << i;
+        // The second hit reached a bot already dead: the first hitter stays its killer, whose
+        // advance every client asks for without a refusal anywhere.
+        EXPECT_EQ(k.b.e(i).log().errors(), std::vector<std::string>{}) << "client " << i;
+    }
+    EXPECT_EQ(k.b.storedInt(1, prefkeys::KillsBot), 1);
 }
 
 TEST(BotDamage, APlayersAndABotsBulletInOneFrameKillTheBotOnce) {

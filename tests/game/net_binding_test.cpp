@@ -173,7 +173,9 @@ TEST_F(BindingTest, CallbackArgumentsArriveAsTheirRecords) {
     EXPECT_FALSE(cb[0]->updates[1].player.valid()) << "the room's table";
     EXPECT_TRUE(cb[0]->updates[1].has("Team1Score"));
 
-    // A compare-and-set that finds another value: the record names the table, the code and the keys.
+    // A compare-and-set that finds another value: the record names the table, the code and the
+    // keys; the writer deals with it, so the log takes it for information, not an error.
+    const size_t errorsBefore = h.log(1).errors().size();
     ASSERT_TRUE(h.room(1).setRoomProperties({{"Team1Score", Value(int32_t(2))}},
                                             net::PropertyTable{{"Team1Score", Value(int32_t(0))}}));
     h.step(2);
@@ -182,6 +184,7 @@ TEST_F(BindingTest, CallbackArgumentsArriveAsTheirRecords) {
     EXPECT_FALSE(f.table.valid());
     EXPECT_EQ(f.code, net::ErrorCode::ConditionFailed);
     EXPECT_EQ(f.keys, std::vector<std::string>{"Team1Score"});
+    EXPECT_EQ(h.log(1).errors().size(), errorsBefore);
 
     ASSERT_TRUE(h.room(2).joinRoom("Nowhere"));
     h.step(2);

@@ -1,12 +1,18 @@
 // The match runner's player pilot on a real body in a "DM" room on Warehouse: it notices a
 // waypoint after its skill's reaction time and turns to it no faster than its skill allows, it
 // plays the same with the same seed, and everything it does goes through the input: replaying
-// its keys and mouse on a twin client moves the twin's body exactly the same. Also the skill
-// table it plays by.
+// its keys and mouse on a twin client moves the twin's body exactly the same. It fights: an
+// enemy in sight is noticed, turned to and shot down, with the trigger pulled only once the aim
+// is on it, never at a teammate; it reloads and changes weapons, and fires each weapon as it
+// needs. Also the skill table it plays by.
+#include "bots/BotWorld.h"
 #include "game/PilotSkills.h"
 #include "game/PlayerPilot.h"
+#include "match/WhoKilledWho.h"
 #include "platform/render/Camera.h"
 #include "support/MatchWorld.h"
+#include "weapons/WeaponManager.h"
+#include "weapons/WeaponScript.h"
 
 #include <gtest/gtest.h>
 
@@ -31,9 +37,10 @@ struct Playing {
         o.seed = seed;
         return o;
     }
-    bool start() {
+    bool start(const std::string& weapons = "") {
         RoomSpec spec;
         spec.mode = lobby::GameModes::DM;
+        spec.weapons = weapons;
         if (!w.connectAll() || !w.create(0, spec) || !w.pressJoin(0, lobby::TeamTitles::Team1)) return false;
         if (!w.h().stepUntil([&] { return w.body(0) != nullptr; }, 50)) return false;
         w.h().step(10); // settled on the floor
@@ -278,6 +285,200 @@ TEST(PlayerPilot, LetsGoOfEveryControlWhileTheInMatchMenuIsOpenAndPlaysOnOnceItC
     play(3.0);
     EXPECT_FALSE(p.w.pilot(0).menuOpen());
     EXPECT_GT(pilot.distanceWalked(), walked + 2.0);
+}
+
+// Two players in the open on Warehouse, ten metres apart on a line along x, both out of their
+// spawn protection: client 0's pilot (in the team its HUD button joins) at the west end, facing
+// `yawOff` degrees left of the other, client 1 standing still.
+struct Standoff {
+    BotWorld b;
+    GameObject* me = nullptr;
+    GameObject* other = nullptr;
+
+    Standoff(const std::string& mode, const std::string& myTeam, const std::string& theirTeam, float yawOff)
+        : b(2, quietRoom(mode)) {
+        const std::optional<lobby::TeamTitles> title = lobby::teamFromName(myTeam);
+        if (!title || !b.w.pressJoin(0, *title) || !b.h().stepUntil([&] { return b.w.body(0) != nullptr; }, 50))
+            return;
+        b.w.body(0)->getComponent<PlayerNetworkController>()->SpawnProtectionTimer = 0.0f;
+        b.place(0, {-8, 0, -15});
+        other = b.body(1, {2, 0, -15}, theirTeam);
+        me = b.w.body(0);
+        me->transform().setRotation(Quat::euler(0, 90 - yawOff, 0));
+        b.h().step();
+    }
+    const Transform& view() { return me->getComponentInChildren<Camera>()->transform(); }
+};
+
+TEST(PlayerPilot, NoticesAnEnemyAfterItsReactionTimeTurnsToItAndPullsTheTriggerOnlyWithItsAimOnIt) {
+    const std::optional<PilotSkills> skills = shippedSkills();
+    ASSERT_TRUE(skills);
+    const PilotSkill& skill = skills->level(3);
+    Standoff s(lobby::GameModes::TDM, lobby::TeamNames::Team1, lobby::TeamNames::Team2, 30.0f);
+    ASSERT_TRUE(s.me && s.other);
+    PlayerPilot pilot(s.b.e(0), skill);
+    const float dt = s.b.h().dt();
+    int still = 0, fired = 0;
+    float fastest = 0;
+    bool wasDown = false;
+    for (int f = 0; f < int(8.0f / dt) && s.b.w.body(1); ++f) {
+        const Vec3 seen = s.view().forward();
+        const Vec3 chest = s.b.w.copyOf(0, 1)->transform().position() + Vec3{0, PilotSight::kChestHeight, 0};
+        const float distance = Vec3::distance(s.view().position(), chest);
+        pilot.think(dt);
+        s.b.h().step();
+        const float turned = angleBetween(seen, s.view().forward());
+        const bool down = s.b.e(0).input().getMouseButton(0);
+        if (fastest == 0 && turned < 1e-3f) {
+            ++still;
+            EXPECT_FALSE(down) << "no shot before it noticed, frame " << f;
+        }
+        fastest = std::max(fastest, turned);
+        if (down && !wasDown) {
+            ++fired;
+            // The trigger goes down with the view on the body: its width at that distance and
+            // half the skill's error.
+            const float width = std::atan2(PlayerPilot::kBodyHalfWidth, distance) * mathf::Rad2Deg;
+            EXPECT_LE(pilot.aim().offAim(), width + skill.aimError * PlayerPilot::kTriggerSlack + 0.01f)
+                << "frame " << f << ", " << distance << " m away";
+        }
+        wasDown = down;
+        if (f == 0) {
+            EXPECT_EQ(pilot.enemy(), s.b.w.copyOf(0, 1)) << "seen from the first look";
+        }
+    }
+    EXPECT_EQ(still, int(std::ceil(skill.reactionSeconds / dt - 1e-3f)));
+    EXPECT_LE(fastest, skill.turnSpeed * dt * 1.001f + 1e-3f);
+    EXPECT_GE(fired, 1);
+    // The other player went down to this pilot's shots: its kill, in the feed.
+    EXPECT_EQ(s.b.w.body(1), nullptr) << "the enemy is down";
+    EXPECT_EQ(s.b.w.roomInt(0, "Team1Score"), 1);
+    bool line = false;
+    for (const WhoKillWho& l : s.b.w.feed(0)->whoKillWho)
+        line = line || (l.killer == "P1" && l.middleText == "killed" && l.killed == "P2");
+    EXPECT_TRUE(line);
+}
+
+TEST(PlayerPilot, FightsOnlyThePlayersItsShotsCanHurtOnTheOtherSideOrAnyoneInAFreeForAll) {
+    const std::optional<PilotSkills> skills = shippedSkills();
+    ASSERT_TRUE(skills);
+    using namespace lobby;
+    struct Case {
+        std::string mode, mine, theirs;
+        bool enemy;
+    } const cases[] = {
+        {GameModes::TDM, TeamNames::Team1, TeamNames::Team2, true},
+        {GameModes::TDM, TeamNames::Team1, TeamNames::Team1, false},
+        {GameModes::DM, TeamNames::Team1, TeamNames::Team1, true},
+        {GameModes::Zombies, TeamNames::Team1, TeamNames::Zombie, true},
+        // Players never hurt players in "Wave Survival".
+        {GameModes::WaveSurvival, TeamNames::Team1, TeamNames::Team2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode + ": " + c.mine + " against " + c.theirs);
+        Standoff s(c.mode, c.mine, c.theirs, 0.0f);
+        ASSERT_TRUE(s.me && s.other);
+        PlayerPilot pilot(s.b.e(0), skills->level(5));
+        bool targeted = false, fired = false;
+        for (int f = 0; f < 50; ++f) {
+            pilot.think(s.b.h().dt());
+            s.b.h().step();
+            targeted = targeted || pilot.enemy() != nullptr;
+            fired = fired || s.b.e(0).input().getMouseButton(0);
+        }
+        EXPECT_EQ(targeted, c.enemy);
+        EXPECT_EQ(fired, c.enemy);
+    }
+}
+
+// One player alone in a "DM" room that allows every weapon the keys reach, with the weapon in
+// hand set up as the case needs.
+struct Armed : Playing {
+    bool start() { return Playing::start(lobby::weaponRange(1, 24)); }
+    WeaponManager* holder() { return body().getComponentInChildren<WeaponManager>(); }
+    WeaponScript* held() { return holder()->allWeapons[size_t(holder()->index)].get(); }
+};
+
+TEST(PlayerPilot, ReloadsAnEmptyOrAPartUsedMagazineAndChangesAWeaponWithNothingLeftToLoad) {
+    const std::optional<PilotSkills> skills = shippedSkills();
+    ASSERT_TRUE(skills);
+    struct Case {
+        int magazine, reserve;
+        bool reload; // else a change of weapon
+    } const cases[] = {{10, 120, true}, {0, 120, true}, {0, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.magazine) + " in the magazine, " + std::to_string(c.reserve) + " in reserve");
+        Armed a;
+        ASSERT_TRUE(a.start());
+        WeaponScript* carbine = a.held();
+        ASSERT_EQ(carbine->GunType, gunType::MACHINE_GUN);
+        carbine->machineGun.bulletsLeft = c.magazine;
+        carbine->machineGun.clips = c.reserve;
+        PlayerPilot pilot(a.engine(), skills->level(3));
+        int pressedR = 0;
+        Key changedWith = Key::None;
+        for (int f = 0; f < int(4.0f / a.w.h().dt()); ++f) {
+            pilot.think(a.w.h().dt());
+            a.step();
+            const Input& in = a.engine().input();
+            pressedR += in.getKeyDown(Key::R);
+            for (int d = 0; d <= 9; ++d)
+                if (in.getKeyDown(static_cast<Key>(int(Key::Alpha0) + d))) changedWith = static_cast<Key>(int(Key::Alpha0) + d);
+        }
+        if (c.reload) {
+            EXPECT_EQ(pressedR, 1);
+            EXPECT_EQ(a.held(), carbine) << "kept the weapon";
+            EXPECT_EQ(carbine->machineGun.bulletsLeft, 30);
+            EXPECT_EQ(carbine->machineGun.clips, c.reserve - (30 - c.magazine));
+        } else {
+            EXPECT_EQ(pressedR, 0) << "nothing to load";
+            ASSERT_NE(changedWith, Key::None);
+            EXPECT_NE(a.held(), carbine);
+            EXPECT_EQ(WeaponManager::keyOf(a.holder()->index), changedWith) << "the weapon of the key pressed";
+            EXPECT_NE(a.held()->GunType, gunType::KNIFE) << "a gun while there are guns";
+        }
+    }
+}
+
+TEST(PilotWeapon, HoldsTheTriggerOfAnAutomaticWeaponAndPressesAShotByShotOneAtAPersonsPace) {
+    struct Case {
+        Key select;  // the number key of the weapon (Alpha1: the Carbine it starts with)
+        bool held;   // the button stays down
+        float pace;  // else seconds between presses: the weapon's own rate, or a person's fastest
+    } const cases[] = {{Key::Alpha1, true, 0}, {Key::Alpha2, false, 0.2f}, {Key::Alpha5, false, 0.5f}};
+    for (const Case& c : cases) {
+        Armed a;
+        ASSERT_TRUE(a.start());
+        if (c.select != Key::Alpha1) {
+            a.engine().input().tapKey(c.select);
+            a.w.h().stepSeconds(0.8);
+        }
+        SCOPED_TRACE(a.held()->weaponName);
+        PilotWeapon weapon(a.engine());
+        weapon.takeBody(a.body());
+        const float dt = a.w.h().dt();
+        int down = 0, presses = 0, sinceLast = 1000, closest = 1000;
+        bool was = false;
+        for (int f = 0; f < 100; ++f) {
+            const PilotWeapon::Keys k = weapon.decide(dt, true, true, a.engine().random());
+            down += k.fire;
+            if (k.fire && !was) {
+                ++presses;
+                closest = std::min(closest, sinceLast);
+                sinceLast = 0;
+            }
+            ++sinceLast;
+            was = k.fire;
+        }
+        if (c.held) {
+            EXPECT_EQ(down, 100);
+        } else {
+            EXPECT_EQ(down, presses) << "each press lasts one frame";
+            EXPECT_GE(presses, int(100 * dt / (c.pace + dt)));
+            EXPECT_GE(closest * dt + 1e-4f, c.pace);
+            EXPECT_LE(closest * dt, c.pace + dt + 1e-4f) << "and no slower";
+        }
+    }
 }
 
 } // namespace

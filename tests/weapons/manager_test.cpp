@@ -135,6 +135,16 @@ TEST(WeaponHolder, ASwitchTakesTheSwitchTimeAndKeysDuringItDoNothing) {
     EXPECT_TRUE(h.m->allWeapons[1]->canFire);
 }
 
+TEST(WeaponHolder, AnAutomaticSwitchAskedOfAHolderPutAwayWithItsDyingBodyChangesNothing) {
+    Holder h("[WEP01][WEP05]");
+    // A death hides the body's parts at once; the gun game's advance may still come in.
+    h.m->gameObject().setActive(false);
+    h.m->ChangeWepGunGame("[WEP05]");
+    h.rig.step();
+    EXPECT_EQ(h.m->index, 0);
+    EXPECT_EQ(h.rig.engine().log().errors(), std::vector<std::string>{});
+}
+
 TEST(WeaponHolder, TheWheelFindsTheNextSelectableSlotAndActsOnItTheFrameAfter) {
     Holder h("[WEP01][WEP03][WEP05]");
     h.key(digit(3));

@@ -3,6 +3,8 @@
 #include "SimRunner.h"
 
 #include "lobby/MenuState.h"
+#include "lobby/UserText.h"
+#include "lobby/VersionChecker.h"
 #include "lobby/ModeTable.h"
 #include "lobby/room_properties.h"
 #include "menus/r_DropdownController.h"
@@ -73,6 +75,31 @@ void SimRunner::addFrontEndSteps() {
                  },
                  [this] { return findRoomToJoin(); }, 5.0});
 
+    if (roomConfig_) {
+        addStep({"creating the room from its configuration",
+                 [this] { return joinExisting_ ? Outcome::Done : createConfiguredRoom(); },
+                 [this] { return joinExisting_ ? Outcome::Done : pollCreated(); }, 10.0});
+    } else {
+        addMenuRoomSteps();
+    }
+
+    for (int k = options_.server ? 0 : 1; k < n; ++k)
+        addStep({"client " + std::to_string(k + 1) + " joining",
+                 [this, k] {
+                     if (k == 0 && !joinExisting_) return Outcome::Done; // client 1 made the room
+                     joinErrorsBefore_[size_t(k)] = engine(k).log().errors().size();
+                     const std::string q = options_.joinPasswordOrRoomPassword();
+                     MenuPilot p = pilot(k);
+                     if (!q.empty() && !p.typeJoinPassword(q))
+                         return failed("client " + std::to_string(k + 1) + ": " + p.problem());
+                     return Outcome::Wait;
+                 },
+                 [this, k] { return pollJoin(k); }, 20.0});
+
+    addMatchSteps();
+}
+
+void SimRunner::addMenuRoomSteps() {
     const double forPerson = options_.person ? std::numeric_limits<double>::infinity() : 0.0;
     // Or the person joined a room from the server list instead of making one.
     auto personJoined = [this] { return options_.person && group_->client(0).net().client().inRoom(); };
@@ -108,21 +135,6 @@ void SimRunner::addFrontEndSteps() {
                  return Outcome::Wait;
              },
              [this] { return pollCreated(); }, std::max(10.0, forPerson)});
-
-    for (int k = options_.server ? 0 : 1; k < n; ++k)
-        addStep({"client " + std::to_string(k + 1) + " joining",
-                 [this, k] {
-                     if (k == 0 && !joinExisting_) return Outcome::Done; // client 1 made the room
-                     joinErrorsBefore_[size_t(k)] = engine(k).log().errors().size();
-                     const std::string q = options_.joinPasswordOrRoomPassword();
-                     MenuPilot p = pilot(k);
-                     if (!q.empty() && !p.typeJoinPassword(q))
-                         return failed("client " + std::to_string(k + 1) + ": " + p.problem());
-                     return Outcome::Wait;
-                 },
-                 [this, k] { return pollJoin(k); }, 20.0});
-
-    addMatchSteps();
 }
 
 SimRunner::Outcome SimRunner::chooseOptions() {
@@ -171,6 +183,32 @@ SimRunner::Outcome SimRunner::chooseOptions() {
                                : std::string("no kill limit")) +
                ", " + (options_.password.empty() ? "no password" : "password set"));
     return Outcome::Done;
+}
+
+SimRunner::Outcome SimRunner::createConfiguredRoom() {
+    const RoomConfig& c = *roomConfig_;
+    if (options_.person)
+        return badOption("the menu offers no " + c.mode + " rooms for a person to create; --autopilot plays them");
+    r_MenuUIController* m = pilot(0).menu();
+    if (!m) return failed("client 1 has no main menu");
+    mode_ = c.mode;
+    map_ = c.map;
+    // The room's name and the weapons the configuration leaves open come from the front end.
+    const std::string shown = m->GetRoomName();
+    const net::RoomOptions o = c.options(options_.password, m->GetGunsAllowed(), VersionChecker::versionOf(engine(0)));
+    const Value* kills = net::findProperty(o.properties, lobby::RoomProps::RoundKills);
+    const Value* bots = net::findProperty(o.properties, lobby::RoomProps::MaxZombies);
+    say(1, "create room " + inQuotes(shown) + " from its room configuration: mode " + mode_ + ", map " + map_ +
+               ", " + std::to_string(o.maxPlayers) + " players, " +
+               (bots && bots->get<uint8_t>() ? std::to_string(*bots->get<uint8_t>()) : std::string("no")) +
+               " bots, " +
+               (kills && kills->get<int32_t>() ? "kill limit " + std::to_string(*kills->get<int32_t>())
+                                               : std::string("no kill limit")) +
+               ", " + (options_.password.empty() ? "no password" : "password set"));
+    net::RoomClient& client = group_->client(0).net().client();
+    if (!client.createRoom(lobby::roomRequestName(lobby::cleanRoomName(shown), mode_), o))
+        return failed("client 1: the room service refused the room: " + client.lastError());
+    return Outcome::Wait;
 }
 
 SimRunner::Outcome SimRunner::findRoomToJoin() {

@@ -17,20 +17,16 @@
 
 namespace brix::app {
 
-namespace {
-
-const std::string* stringProp(const net::PropertyTable& t, const char* key) {
+const std::string* SimRunner::stringProp(const net::PropertyTable& t, const char* key) {
     const Value* v = net::findProperty(t, key);
     return v ? v->get<std::string>() : nullptr;
 }
 
-SimReport::Json intOrNull(const net::PropertyTable& t, const char* key) {
+SimReport::Json SimRunner::intOrNull(const net::PropertyTable& t, const char* key) {
     const Value* v = net::findProperty(t, key);
     const int32_t* i = v ? v->get<int32_t>() : nullptr;
     return i ? SimReport::Json(*i) : SimReport::Json(nullptr);
 }
-
-} // namespace
 
 std::vector<int> SimRunner::inMatch() const {
     std::vector<int> out;
@@ -69,6 +65,11 @@ void SimRunner::addMatchSteps() {
              },
              [this, playStart] {
                  watchBodies();
+                 // The wave modes end at their win or game over.
+                 if (wavesOver_) {
+                     say(0, "end of play: the waves are over");
+                     return Outcome::Done;
+                 }
                  if (simTime() - *playStart + 1e-9 < options_.seconds) return Outcome::Wait;
                  say(0, "end of play");
                  return Outcome::Done;
@@ -212,6 +213,7 @@ void SimRunner::addMatchReport() {
         one["deaths"] = intOrNull(props, lobby::PlayerProps::Deaths);
         one["has_body"] = rmm && rmm->Player;
         addBodyReport(k, one);
+        addWeaponReport(k, one);
         players.push_back(one);
     }
     report_.set("players", players);

@@ -27,6 +27,10 @@ std::vector<Flag> simFlags(const MenuOffer* offer = nullptr) {
     server.help += "; frames then follow the clock";
     return {
         mode,
+        Flag::text("--room-config", "FILE",
+                   "create the room from this room configuration (a JSON object of room properties) "
+                   "instead of the menu",
+                   "the menu; for YouVsBots and Survival data/rooms/MODE.json"),
         map,
         Flag::whole("--clients", "N", "client programs; at most the largest room of the mode", 1,
                     kMaxSimClients, d.clients),
@@ -74,8 +78,15 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
     if (auto v = a.whole("--pilot-skill")) o.pilotSkill = static_cast<int>(*v);
     if (auto v = a.decimal("--dt")) o.dt = static_cast<float>(*v);
     o.json = a.has("--json");
-    if (!readMatchFlags(a, o, error)) return std::nullopt;
+    if (!readMatchFlags(a, o, error, /*configuredModes=*/true)) return std::nullopt;
     if (!a.wholeText("--kill-limit", o.killLimit, error)) return std::nullopt;
+    if (auto f = a.text("--room-config")) {
+        if (f->empty()) {
+            error = "--room-config needs a file";
+            return std::nullopt;
+        }
+        o.roomConfig = *f;
+    }
     auto password = [&](const char* flag, std::string& out) {
         auto p = a.text(flag);
         if (!p) return true;
@@ -111,7 +122,51 @@ std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, 
     return o;
 }
 
+std::optional<RoomConfig> roomConfigOf(const SimOptions& o, std::string& error) {
+    error.clear();
+    const bool configMode = o.mode && !RoomConfig::menuMode(*o.mode);
+    if (!o.roomConfig && !configMode) return std::nullopt;
+    const std::filesystem::path file = o.roomConfig ? *o.roomConfig : RoomConfig::builtIn(o.data(), *o.mode);
+    std::optional<RoomConfig> c = RoomConfig::load(file, error);
+    if (!c) return std::nullopt;
+    if (o.mode && *o.mode != c->mode) {
+        error = "--mode " + *o.mode + " but the room configuration " + file.string() + " makes a " + c->mode +
+                " room";
+        return std::nullopt;
+    }
+    if (o.map) c->map = *o.map;
+    if (o.bots) c->bots = *o.bots;
+    if (o.killLimit) c->roundKills = *o.killLimit;
+    return c;
+}
+
+// A room made from a configuration: its map is one the front end has, and it holds the clients.
+static bool checkConfiguredRoom(const SimOptions& o, const RoomConfig& c, const MenuOffer& offer,
+                                std::string& error) {
+    if (std::find(offer.maps.begin(), offer.maps.end(), c.map) == offer.maps.end()) {
+        error = (o.map ? "--map" : "the room configuration's MapName") + std::string(": the front end has ") +
+                listText(offer.maps) + "; got '" + c.map + "'";
+        return false;
+    }
+    if (o.clients > c.maxPlayers) {
+        error = "--clients must be between 1 and " + std::to_string(c.maxPlayers) +
+                " for this room (its MaxPlayers), got " + std::to_string(o.clients);
+        return false;
+    }
+    if (o.bots && (*o.bots < 0 || *o.bots > 255)) {
+        error = "--bots must be between 0 and 255 for a configured room, got " + std::to_string(*o.bots);
+        return false;
+    }
+    if (o.killLimit && *o.killLimit < 1) {
+        error = "--kill-limit must be 1 or more, got " + std::to_string(*o.killLimit);
+        return false;
+    }
+    return true;
+}
+
 bool checkAgainstMenu(const SimOptions& o, const MenuOffer& offer, std::string& error) {
+    if (std::optional<RoomConfig> c = roomConfigOf(o, error)) return checkConfiguredRoom(o, *c, offer, error);
+    if (!error.empty()) return false;
     const std::string mode = o.mode ? *o.mode : offer.defaultMode;
     const lobby::ModeRules* rules = lobby::modeRules(mode);
     if (!rules) {
@@ -164,6 +219,8 @@ std::string simUsage(const MenuOffer* offer) {
                  listText(offer->bots(r.botsCreated)) + "; " +
                  (r.killRow ? "kill limits " + listText(offer->kills) : std::string("no kill limit")) + "\n";
         }
+        s += "  \"YouVsBots\", \"Survival\": no menu offers them; the room is made from a room "
+             "configuration (--room-config, by default data/rooms/MODE.json)\n";
         s += "maps: " + listText(offer->maps) + "\n";
     } else {
         s += "\nmodes: DM, TDM, \"Wave Survival\", Zombies, GunGame (the menu's scene could not be read for "

@@ -5,6 +5,7 @@
 
 #include "MatchFlags.h"
 #include "MenuOffer.h"
+#include "SimRoomConfig.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -22,6 +23,9 @@ struct SimOptions : MatchChoice {
     std::optional<std::string> joinPassword;         // none: the room's password
     double seconds = 10.0;                           // simulated seconds of play once everyone is in
     std::optional<std::filesystem::path> profileDir; // none: a fresh temporary directory
+    // A room configuration (SimRoomConfig.h) that client 1 creates the room from instead of its
+    // menu; a mode no menu writes ("YouVsBots", "Survival") takes its built-in one when none is given.
+    std::optional<std::filesystem::path> roomConfig;
     // "auto" (the team buttons' balance), "Team_1", "Team_2" or "Zombie".
     std::string team = "auto";
     int pilotSkill = 3; // the pilots' level in the skill table (pilots/skills.json)
@@ -47,8 +51,13 @@ inline constexpr int kMaxSimClients = 16;
 
 // Parses the arguments after "sim"; on a bad flag or value returns nothing and sets `error`.
 std::optional<SimOptions> parseSimOptions(const std::vector<std::string>& args, std::string& error);
-// Checks the values that depend on the menu; false with the message in `error`.
+// Checks the values that depend on the menu (and the room configuration, when the room is made
+// from one); false with the message in `error`.
 bool checkAgainstMenu(const SimOptions& o, const MenuOffer& offer, std::string& error);
+// The room configuration the run creates its room from, with the flags that override it (--map,
+// --bots, --kill-limit) applied; nothing when the room is made in the menu, or (with `error`
+// set) when the configuration cannot be read or disagrees with --mode.
+std::optional<RoomConfig> roomConfigOf(const SimOptions& o, std::string& error);
 // The usage: every flag with its default, and, when the menu could be read, the modes, what the
 // menu offers in each, and the maps.
 std::string simUsage(const MenuOffer* offer);

@@ -49,6 +49,7 @@ SimRunner::Outcome SimRunner::takeControls() {
     for (int k : playing) {
         if (k == 0 && options_.person) continue; // a person at a window plays client 1
         pilots_[size_t(k)] = std::make_unique<PlayerPilot>(engine(k), skill);
+        pilots_[size_t(k)]->setFights(pilotsFight_);
         hadBody_[size_t(k)] = true;
     }
     char text[160];
@@ -57,7 +58,14 @@ SimRunner::Outcome SimRunner::takeControls() {
                   "%.0f deg/s and aim within about %.1f deg",
                   skill.level, skill.reactionSeconds, skill.turnSpeed, skill.aimError);
     say(0, text);
+    noteMissingPieces();
     return Outcome::Done;
+}
+
+void SimRunner::setPilotsFight(bool fight) {
+    pilotsFight_ = fight;
+    for (auto& pilot : pilots_)
+        if (pilot) pilot->setFights(fight);
 }
 
 void SimRunner::drivePilots() {

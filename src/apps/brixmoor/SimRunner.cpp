@@ -86,6 +86,9 @@ SimRunner::SimRunner(SimOptions options, std::ostream* progress)
     joinErrorsBefore_.assign(static_cast<size_t>(options_.clients), 0);
     expectedErrors_.assign(static_cast<size_t>(options_.clients), {0, 0});
     chosenTeam_.assign(static_cast<size_t>(options_.clients), std::string());
+    std::string configError;
+    roomConfig_ = roomConfigOf(options_, configError);
+    if (!configError.empty()) runnerErrors_.push_back("runner: " + configError);
     addFrontEndSteps();
 }
 
@@ -150,6 +153,7 @@ bool SimRunner::advance() {
                             std::chrono::duration<double>((group_->frames() + 1) * double(options_.dt))));
                 drivePilots();
                 group_->step();
+                observe();
                 return true;
             }
             char budget[32];
@@ -228,10 +232,14 @@ void SimRunner::buildReport(double wallSeconds, int status, const std::vector<st
         one["scene"] = engine(i).sceneName();
         one["in_room"] = c.inRoom();
         one["lobby_message"] = MenuPilot(engine(i)).shownText("status");
+        one["bots_seen"] = botsSeen(i);
         clients.push_back(one);
     }
     report_.set("clients", clients);
     addMatchReport();
+    addRoundsReport();
+    addBotsReport();
+    addWaveReport();
     report_.set("steps", lines_);
 
     report_.set("errors", unexpected);

@@ -14,6 +14,7 @@
 #include "SimOptions.h"
 #include "SimReport.h"
 
+#include "bots/WaveRules.h"
 #include "game/ClientGroup.h"
 #include "game/PilotSkills.h"
 #include "game/PlayerPilot.h"
@@ -21,6 +22,7 @@
 
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <ostream>
@@ -32,6 +34,13 @@ namespace brix::app {
 class SimRunner {
 public:
     enum class Outcome { Done, Wait, Failed, BadOption };
+    // The waves as a wave manager shows them (SimWaves.cpp).
+    struct WaveView {
+        int wave = 0, total = 0, completed = 0;
+        bool over = false; // the win of "Wave Survival", the game over of "Survival"
+        const std::vector<bots::WaveTally>* tallies = nullptr; // per wave: bots spawned, killed
+    };
+
     struct Step {
         std::string name;
         std::function<Outcome()> begin; // once, when the step comes up (may be empty)
@@ -56,6 +65,9 @@ public:
     bool advance();
     int finish();
     ClientGroup& group() { return *group_; }
+    // Whether the pilots fight the enemies they see (the default) or only roam, for the pilots
+    // that take the controls after this call and those that already have them.
+    void setPilotsFight(bool fight);
     const std::string& problem() const { return problem_; }
     const SimReport& report() const { return report_; }
     const std::vector<std::string>& lines() const { return lines_; }
@@ -63,6 +75,7 @@ public:
 private:
     // Front-end steps (SimFrontEndSteps.cpp).
     void addFrontEndSteps();
+    void addMenuRoomSteps();
     // Match steps (SimMatchSteps.cpp): team choice and spawning, the play time, the scoreboard.
     void addMatchSteps();
     Outcome chooseTeam(int client);
@@ -81,12 +94,44 @@ private:
     // far the other clients' copies of it are off.
     void addBodyReport(int client, SimReport::Json& player);
     std::vector<int> inMatch() const;
+    // What the runner watches after every frame: the kill feed, the rounds, the bots.
+    void observe();
+    // The kill feed (SimRounds.cpp): client 1's lines as they appear, printed and kept.
+    void watchFeed();
+    // The rounds (SimRounds.cpp): the end seen on a client, the result once every client shows
+    // it and the counts have settled, the restart once every client plays again.
+    void watchRounds();
+    void closeRound();
+    void addRoundsReport();
+    // The players' weapons as the report shows them: the code in hand, shots and hits.
+    void addWeaponReport(int client, SimReport::Json& player);
+    // Bots (SimBots.cpp): every bot any client shows, kept by its network view from its first
+    // sighting; the figures of the bots and of the players against them.
+    // `now`: look at once (the scene walk of "Wave Survival" is otherwise every few frames).
+    void watchBots(bool now = false);
+    static constexpr int64_t kBotLookupFrames = 10;
+    void addBotsReport();
+    // The living bots client `client` shows.
+    int botsSeen(int client);
+    // What the room's mode needs that this build lacks, said once when the play begins.
+    void noteMissingPieces();
+    // The wave modes (SimWaves.cpp): the waves as the master client's wave manager runs them.
+    // Nothing outside the wave modes, or while no wave manager runs.
+    std::optional<WaveView> waveView();
+    // A line when a wave is next, when one is cleared and at the win or the game over.
+    void watchWaves();
+    void addWaveReport();
     Outcome chooseOptions();
+    // Client 1 creates the room from the room configuration instead of its menu.
+    Outcome createConfiguredRoom();
     Outcome pollCreated();
     Outcome pollJoin(int client);
     // On a real server: a room that another runner made with these options, to join instead.
     Outcome findRoomToJoin();
 
+    // A text and a whole-number property of a room or player table (nullptr / null when absent).
+    static const std::string* stringProp(const net::PropertyTable& t, const char* key);
+    static SimReport::Json intOrNull(const net::PropertyTable& t, const char* key);
     void say(int client, const std::string& text);
     Outcome badOption(std::string message);
     Outcome failed(std::string message);
@@ -121,11 +166,33 @@ private:
     std::vector<std::string> chosenTeam_;  // per client: the team its button joined ("" = none)
     std::vector<size_t> joinErrorsBefore_; // per client: its log's error count when its join began
     std::vector<std::pair<size_t, size_t>> expectedErrors_; // per client: [first, last) asked for
-    bool joinExisting_ = false; // client 1 joins too: the room was there already
+    bool joinExisting_ = false;                             // client 1 joins too: the room was there already
+    std::optional<RoomConfig> roomConfig_; // the room is made from this configuration, not the menu
     double lookingSince_ = 0;
     std::optional<PilotSkills> skills_;
     std::vector<std::unique_ptr<PlayerPilot>> pilots_; // per client; none for a client not playing
     std::vector<bool> hadBody_;                        // per client: a body at the last look
+    bool pilotsFight_ = true;
+
+    // The kill feed and the rounds.
+    std::vector<std::string> killFeed_; // every line client 1 showed, in order
+    uint64_t feedSeen_ = 0;             // the serial of the last line taken
+    enum class RoundState { Playing, Ending, Over };
+    RoundState roundState_ = RoundState::Playing;
+    double roundEndedAt_ = 0; // when the first client saw the current round end
+    std::vector<SimReport::Json> rounds_;
+    std::vector<int> playing_; // scratch: the clients with a team in the match
+    // Bots, by network view (ordered, so the report lists them in spawn order).
+    struct BotRecord {
+        std::string kind;
+        bool alive = true;
+        std::vector<int> kills; // per client: the kills its copy there counted
+    };
+    std::map<int, BotRecord> bots_;
+    std::vector<std::optional<int>> killsBotBefore_; // per client: the stored "KillsBot" at the start
+    // The waves told so far: the wave last said to be next, the cleared ones, the end.
+    int waveTold_ = 0, wavesTold_ = 0;
+    bool wavesOver_ = false;
 };
 
 } // namespace brix::app

@@ -37,17 +37,22 @@ Flag matchFlag(MatchFlag which) {
                       "the room service in this program");
 }
 
-bool readMatchFlags(const Args& a, MatchChoice& o, std::string& error) {
+bool readMatchFlags(const Args& a, MatchChoice& o, std::string& error, bool configuredModes) {
     if (auto v = a.whole("--seed")) o.seed = static_cast<uint64_t>(*v);
     if (!a.wholeText("--bots", o.bots, error)) return false;
     if (auto m = a.text("--mode")) {
         // The menu's names, or the enumeration's ("Wave_Survival").
         std::optional<lobby::ModeOptions> mode = lobby::modeFromString(lobby::underscoresToSpaces(*m));
-        if (!mode) {
-            error = "--mode must be one of DM, TDM, \"Wave Survival\", Zombies, GunGame; got '" + *m + "'";
+        const bool configured = *m == lobby::GameModes::YouVsBots || *m == lobby::GameModes::Survival;
+        if (mode) {
+            o.mode = lobby::modeString(*mode);
+        } else if (configuredModes && configured) {
+            o.mode = *m;
+        } else {
+            error = std::string("--mode must be one of DM, TDM, \"Wave Survival\", Zombies, GunGame") +
+                    (configuredModes ? ", YouVsBots, Survival" : "") + "; got '" + *m + "'";
             return false;
         }
-        o.mode = lobby::modeString(*mode);
     }
     if (auto m = a.text("--map")) {
         if (!ContentLoader::isSafeName(*m) || m->find('/') != std::string::npos) {

@@ -34,6 +34,8 @@ enum class MatchFlag { Mode, Map, Bots, Seed, DataDir, Server };
 Flag matchFlag(MatchFlag which);
 
 // Reads those of the shared flags that `a` holds into `out`; false with the message in `error`.
-bool readMatchFlags(const Args& a, MatchChoice& out, std::string& error);
+// With `configuredModes`, `--mode` also takes the modes that only a room configuration writes
+// ("YouVsBots", "Survival"), for a command that can create its room from one.
+bool readMatchFlags(const Args& a, MatchChoice& out, std::string& error, bool configuredModes = false);
 
 } // namespace brix::app

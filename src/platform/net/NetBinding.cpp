@@ -214,7 +214,12 @@ void NetBinding::onEvent(const NetEvent& e) {
         engine_.broadcastAll("OnPlayerPropertiesUpdate", PropertiesUpdate{e.player, e.keys}.toMessage());
         break;
     case NetEventKind::PropertyChangeFailed:
-        engine_.log().error("Property change refused: " + e.reason);
+        // A compare-and-set that met another value lost an ordinary race; its writer decides
+        // what follows (the score increments send it again). Any other refusal is an error.
+        if (e.code == ErrorCode::ConditionFailed)
+            engine_.log().info("Property change refused: " + e.reason);
+        else
+            engine_.log().error("Property change refused: " + e.reason);
         engine_.broadcastAll("OnPropertyChangeFailed",
                              PropertyChangeFailure{e.player, e.code, e.reason, e.keys}.toMessage());
         break;

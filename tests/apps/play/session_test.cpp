@@ -114,6 +114,9 @@ int ragdollBoxes(const window::SceneFrame& f) {
 
 TEST_F(PlayTest, APersonTypesANameCreatesARoomPicksATeamWalksAndKillsThePilot) {
     open({"--pilots", "1", "--size", "960x540", "--mode", "TDM", "--bots", "0"});
+    // The pilot only roams: the fight is the person's, and its picture must not depend on who
+    // shoots first.
+    session->runner().setPilotsFight(false);
     Engine& me = session->person();
     window::UiLayout& layout = session->layout();
     auto centre = [&](const Component* c) {
