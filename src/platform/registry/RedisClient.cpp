@@ -106,11 +106,16 @@ struct RedisClient::Impl {
     std::atomic<uint64_t> upCount{0}, sent{0};
     redisContext* ctx = nullptr;
 
-    void finish(std::vector<Result>& results) {
+    // A round's results, and the link's loss if it broke on the way: under one lock, so a caller
+    // that takes a failed result never finds the link still up.
+    void finish(std::vector<Result>& results, const std::string* lost) {
+        if (lost && ctx) redisFree(ctx);
+        if (lost) ctx = nullptr;
         std::lock_guard lock(mutex);
         inFlight = 0;
         for (Result& r : results)
             done.push_back(std::move(r));
+        if (lost) failQueued(*lost);
         idle.notify_all();
     }
     // The link is gone: what is queued fails with it.
@@ -118,16 +123,21 @@ struct RedisClient::Impl {
         if (ctx) redisFree(ctx);
         ctx = nullptr;
         std::lock_guard lock(mutex);
+        failQueued(std::move(reason));
+        idle.notify_all();
+    }
+    // Under the lock.
+    void failQueued(std::string reason) {
         isUp = false;
         why = std::move(reason);
         while (!queue.empty()) {
             done.push_back(Result{queue.front().tag, false, {}});
             queue.pop_front();
         }
-        idle.notify_all();
     }
     bool connect() {
-        redisContext* c = redisConnectWithTimeout(address.host.c_str(), address.port, toTimeval(options.connectTimeout));
+        redisContext* c =
+            redisConnectWithTimeout(address.host.c_str(), address.port, toTimeval(options.connectTimeout));
         if (!c || c->err) {
             down(c ? std::string(c->errstr) : "out of memory");
             if (c) redisFree(c);
@@ -136,7 +146,8 @@ struct RedisClient::Impl {
         redisSetTimeout(c, toTimeval(options.replyTimeout));
         ctx = c;
         // A socket that connects is not yet a Redis that answers (a stalled one still accepts).
-        RedisCommand hello = address.db != 0 ? RedisCommand{"SELECT", std::to_string(address.db)} : RedisCommand{"PING"};
+        RedisCommand hello =
+            address.db != 0 ? RedisCommand{"SELECT", std::to_string(address.db)} : RedisCommand{"PING"};
         std::vector<const char*> argv;
         std::vector<size_t> lens;
         for (const std::string& a : hello) {
@@ -145,7 +156,8 @@ struct RedisClient::Impl {
         }
         auto* r = static_cast<redisReply*>(redisCommandArgv(ctx, int(argv.size()), argv.data(), lens.data()));
         bool ok = r && r->type != REDIS_REPLY_ERROR;
-        std::string error = r && r->type == REDIS_REPLY_ERROR ? std::string(r->str, r->len) : std::string(ctx->errstr);
+        std::string error =
+            r && r->type == REDIS_REPLY_ERROR ? std::string(r->str, r->len) : std::string(ctx->errstr);
         if (r) freeReplyObject(r);
         if (!ok) {
             down(address.db != 0 ? "cannot select database " + hello[1] + ": " + error : error);
@@ -169,17 +181,20 @@ struct RedisClient::Impl {
                 }
                 if (!connect()) {
                     std::unique_lock lock(mutex);
-                    wake.wait_for(lock, std::chrono::duration<double>(options.retryInterval), [&] { return stopping; });
+                    wake.wait_for(lock, std::chrono::duration<double>(options.retryInterval),
+                                  [&] { return stopping; });
                     continue;
                 }
             }
             round.clear();
             {
                 std::unique_lock lock(mutex);
-                wake.wait_for(lock, std::chrono::milliseconds(100), [&] { return stopping || !queue.empty(); });
+                wake.wait_for(lock, std::chrono::milliseconds(100),
+                              [&] { return stopping || !queue.empty(); });
                 if (stopping) break;
                 size_t commands = 0;
-                while (!queue.empty() && (round.empty() || commands + queue.front().commands.size() <= kCommandsPerRound)) {
+                while (!queue.empty() &&
+                       (round.empty() || commands + queue.front().commands.size() <= kCommandsPerRound)) {
                     commands += queue.front().commands.size();
                     round.push_back(std::move(queue.front()));
                     queue.pop_front();
@@ -218,9 +233,9 @@ struct RedisClient::Impl {
                 if (!r.ok) r.replies.clear();
                 results.push_back(std::move(r));
             }
-            std::string error = broken && ctx ? std::string(ctx->errstr) : std::string();
-            finish(results);
-            if (broken) down(error.empty() ? "the connection was lost" : error);
+            std::string lost;
+            if (broken) lost = ctx && ctx->errstr[0] ? std::string(ctx->errstr) : "the connection was lost";
+            finish(results, broken ? &lost : nullptr);
         }
         if (ctx) redisFree(ctx);
         ctx = nullptr;
