@@ -107,14 +107,8 @@ void RoomMultiplayerMenu::awake() {
     }
 
     if (c && room) {
-        // Three separate writes, as every client of the room sees them.
         match::setLocalProperty(*c, PlayerProps::TeamName, Value(TeamNames::Spectators));
-        match::setLocalProperty(*c, PlayerProps::Kills, Value(int32_t(0)));
-        match::setLocalProperty(*c, PlayerProps::Deaths, Value(int32_t(0)));
-        if (c->isMasterClient())
-            for (int team = 1; team <= 3; ++team)
-                match::setRoomProperty(*c, match::teamScoreKey(team), Value(int32_t(0)));
-        tablesChanged();
+        resetCounters(*c);
     }
     SetupAllowedWeapons();
     startRoutine(DelayActions());

@@ -181,6 +181,8 @@ private:
     void readTables();
     void localTableChanged();
     void tablesChanged();
+    // This player's kills and deaths back to 0 (the master's client also the team scores).
+    void resetCounters(net::RoomClient& c);
     void refreshPing();
     void showScores(r_GameUIController* hud);
     void refreshPlayerList();

@@ -19,6 +19,16 @@ using namespace lobby;
 
 // The ranked list, the mode and the scores come from the room's tables: each is read again here
 // only after the service reported a change of what it depends on.
+void RoomMultiplayerMenu::resetCounters(net::RoomClient& c) {
+    // Separate writes, as every client of the room sees them.
+    match::setLocalProperty(c, PlayerProps::Kills, Value(int32_t(0)));
+    match::setLocalProperty(c, PlayerProps::Deaths, Value(int32_t(0)));
+    if (c.isMasterClient())
+        for (int team = 1; team <= 3; ++team)
+            match::setRoomProperty(c, match::teamScoreKey(team), Value(int32_t(0)));
+    tablesChanged();
+}
+
 void RoomMultiplayerMenu::fixedUpdate() {
     net::RoomClient* c = client();
     if (gameMode.empty() || !c || !c->isConnected()) return;
@@ -166,14 +176,7 @@ Routine RoomMultiplayerMenu::Restart() {
         LeaveRoom();
         co_return;
     }
-    if (c) {
-        match::setLocalProperty(*c, PlayerProps::Kills, Value(int32_t(0)));
-        match::setLocalProperty(*c, PlayerProps::Deaths, Value(int32_t(0)));
-        if (c->isMasterClient())
-            for (int team = 1; team <= 3; ++team)
-                match::setRoomProperty(*c, match::teamScoreKey(team), Value(int32_t(0)));
-        tablesChanged();
-    }
+    if (c) resetCounters(*c);
     if (Player)
         if (NetBinding* net = NetBinding::of(engine())) {
             net->destroy(Player.get());
