@@ -227,6 +227,8 @@ private:
     void timeSample(double sentAt, double serverTime, double receivedAt);
     bool canRequestRoom() const;
     bool requestJoin(std::string_view name, std::string_view password, bool rejoin);
+    // Sends a create or join and waits for its answer in Joining (false if it could not be sent).
+    bool sendRoomRequest(ClientMessage m);
     void followRedirect(const Redirect& m);
     void redirected(const Welcome& m, double receivedAt);
     bool checkProperties(const PropertyTable& props, const std::optional<PropertyTable>& expected);
@@ -285,7 +287,7 @@ private:
     uint64_t streamTicks_ = 0;
     double nextStreamAt_ = 0;
     uint32_t streamSeq_ = 0;
-    bool wholeStatesNext_ = false; // someone entered: every stream sends its whole state once
+    bool wholeStatesNext_ = false;     // someone entered: every stream sends its whole state once
     std::vector<int32_t> streamViews_; // the views a stream tick collects (kept for its capacity)
     std::map<int32_t, uint32_t> lastSeqFrom_;
     std::set<std::string, std::less<>> replacing_;

@@ -66,13 +66,7 @@ bool RoomClient::createRoom(std::string_view name, const RoomOptions& options) {
     m.nickname = nickname_;
     m.playerProperties = localProps_;
     m.creationId = secureRandomHex(kMaxCreationIdBytes / 2);
-    bool inLobby = state_ == ClientState::JoinedLobby;
-    if (!sendMessage(m)) return false;
-    wasInLobby_ = inLobby;
-    lobbyAfterRedirect_ = false;
-    request_ = std::move(m);
-    state_ = ClientState::Joining;
-    return true;
+    return sendRoomRequest(std::move(m));
 }
 
 bool RoomClient::joinRoom(std::string_view name, std::string_view password) {
@@ -87,8 +81,12 @@ bool RoomClient::requestJoin(std::string_view name, std::string_view password, b
     if (!canRequestRoom()) return fail(std::string("cannot join a room while ") + clientStateName(state_));
     if (name.empty() || name.size() > kMaxRoomNameBytes) return fail("room name is empty or too long");
     if (password.size() > kMaxPasswordBytes) return fail("password longer than 64 bytes");
+    return sendRoomRequest(
+        JoinRoom{std::string(name), std::string(password), rejoin, nickname_, localProps_});
+}
+
+bool RoomClient::sendRoomRequest(ClientMessage m) {
     bool inLobby = state_ == ClientState::JoinedLobby;
-    JoinRoom m{std::string(name), std::string(password), rejoin, nickname_, localProps_};
     if (!sendMessage(m)) return false;
     wasInLobby_ = inLobby;
     lobbyAfterRedirect_ = false;
