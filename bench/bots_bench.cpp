@@ -28,7 +28,7 @@ public:
         std::string problem = room_.connectAll();
         if (problem.empty())
             problem = room_.createAndJoin(
-                {.map = map, .mode = lobby::GameModes::DM, .roundKills = 100000, .bots = bots});
+                {.mode = lobby::GameModes::DM, .map = map, .killLimit = 100000, .bots = bots});
         if (problem.empty()) problem = room_.joinTeams([](int) { return lobby::TeamTitles::Team1; });
         if (!problem.empty()) return problem;
         // The bots are placed, have found the players and are at work.

@@ -7,20 +7,13 @@
 // follow; "Standing": nobody touches the input. The fight is timed in sim_bench.
 // Reported per client frame: the lockstep frame divided by the 16 clients.
 // Target on the reference machine: under 200 us per client frame while roaming.
-#include "game/ClientGroup.h"
 #include "game/PilotSkills.h"
 #include "game/PlayerPilot.h"
-#include "lobby/OnlineRoom.h"
-#include "lobby/room_properties.h"
-#include "match/HudPilot.h"
 #include "match/RoomMultiplayerMenu.h"
-#include "platform/net/NetBinding.h"
-#include "progression/PrefKeys.h"
-#include "progression/m_PrefsHandler.h"
+#include "support/BenchRoom.h"
 
 #include <benchmark/benchmark.h>
 
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,61 +25,32 @@ constexpr int kPlayers = 16;
 
 class FullRoom {
 public:
-    FullRoom() : group_(options()) {}
+    FullRoom() : room_(kPlayers) {}
 
-    // Everyone connects; client 1 makes the room, the others join it, each loading the map once
-    // in the room (as the lobby does); each player in turn joins the smaller team, and, when
-    // `roaming`, gets a pilot. Empty on success, else what went wrong.
+    // Everyone connects; client 1 makes the room, the others join it; each player in turn joins
+    // the smaller team, and, when `roaming`, gets a pilot. Empty on success, else what went wrong.
     std::string enter(bool roaming) {
-        for (int i = 0; i < kPlayers; ++i) {
-            // What the lobby stores on a first start: the default character of each team.
-            for (int team = 1; team <= 3; ++team)
-                m_PrefsHandler::SetString(engine(i).prefs(), prefkeys::playerCharacter(team),
-                                          prefkeys::playerCharacter(team));
-            client(i).setNickname("P" + std::to_string(i + 1));
-            if (!client(i).connect("bench")) return "cannot connect";
-        }
-        if (!until([&] {
-                for (int i = 0; i < kPlayers; ++i)
-                    if (!client(i).inLobby()) return false;
-                return true;
-            }))
-            return "no lobby";
-        lobby::RoomChoice choice;
-        choice.mode = lobby::GameModes::TDM;
-        choice.map = "Warehouse";
-        choice.killLimit = 1000;
-        choice.maxPlayers = kPlayers;
-        for (int i = 0; i < kPlayers; ++i) {
-            const bool asked = i == 0 ? client(i).createRoom("Bench", lobby::onlineRoomOptions(choice))
-                                      : client(i).joinRoom("Bench");
-            if (!asked || !until([&] { return client(i).inRoom(); }))
-                return "client " + std::to_string(i + 1) + " is not in the room";
-            client(i).setDispatchPaused(true);
-            engine(i).loadScene(choice.map);
-            if (!until([&] { return RoomMultiplayerMenu::instance(engine(i)) != nullptr; }))
-                return "client " + std::to_string(i + 1) + " has no match";
-            group_.step(); // the manager and the HUD have started
-        }
+        std::string problem = room_.connectAll();
+        if (problem.empty())
+            problem =
+                room_.createAndJoin({.mode = lobby::GameModes::TDM, .map = "Warehouse", .killLimit = 1000});
+        if (problem.empty())
+            problem = room_.joinTeams(
+                [](int i) { return i % 2 == 0 ? lobby::TeamTitles::Team1 : lobby::TeamTitles::Team2; });
+        if (!problem.empty()) return problem;
         std::string error;
         const std::optional<PilotSkills> skills =
             PilotSkills::load(PilotSkills::fileIn(BRIX_DATA_DIR), error);
         if (!skills) return error;
-        for (int i = 0; i < kPlayers; ++i) {
-            HudPilot hud(engine(i));
-            if (!hud.pressJoin(i % 2 == 0 ? lobby::TeamTitles::Team1 : lobby::TeamTitles::Team2))
-                return "client " + std::to_string(i + 1) + ": " + hud.problem();
-            group_.step(3);
-        }
-        if (!until([&] {
+        if (!room_.until([&] {
                 for (int i = 0; i < kPlayers; ++i)
-                    if (!RoomMultiplayerMenu::instance(engine(i))->Player) return false;
+                    if (!RoomMultiplayerMenu::instance(room_.engine(i))->Player) return false;
                 return true;
             }))
             return "not every player has a body";
         if (roaming)
             for (int i = 0; i < kPlayers; ++i)
-                pilots_.push_back(std::make_unique<PlayerPilot>(engine(i), skills->level(3)));
+                pilots_.push_back(std::make_unique<PlayerPilot>(room_.engine(i), skills->level(3)));
         for (auto& p : pilots_)
             p->setFights(false);
         // Long enough for every body to be everywhere, past its spawn protection and on its way.
@@ -97,25 +61,12 @@ public:
 
     void frame() {
         for (auto& p : pilots_)
-            p->think(group_.dt());
-        group_.step();
+            p->think(room_.group().dt());
+        room_.group().step();
     }
 
 private:
-    static ClientGroupOptions options() {
-        ClientGroupOptions o;
-        o.clients = kPlayers;
-        return o;
-    }
-    Engine& engine(int i) { return group_.client(i).engine(); }
-    net::RoomClient& client(int i) { return group_.client(i).net().client(); }
-    bool until(const std::function<bool()>& done, int frames = 600) {
-        for (int f = 0; f < frames && !done(); ++f)
-            group_.step();
-        return done();
-    }
-
-    ClientGroup group_;
+    bench::BenchRoom room_;
     std::vector<std::unique_ptr<PlayerPilot>> pilots_;
 };
 

@@ -223,7 +223,8 @@ void BM_SharedLobby(benchmark::State& state) {
                 c.seenByClient.assign(size_t(kServers), false);
                 c.seenByServer[size_t(c.node)] = c.seenByClient[size_t(c.node)] = true;
                 nodes[size_t(c.node)]->server.server().handle(
-                    makerOf(c.node, room), SetProperties{requestId++, 0, {{"Round", Value(c.round)}}, false, {}});
+                    makerOf(c.node, room),
+                    SetProperties{requestId++, 0, {{"Round", Value(c.round)}}, false, {}});
                 pending.push_back(std::move(c));
             }
             for (Client& l : listers) {
@@ -252,7 +253,8 @@ void BM_SharedLobby(benchmark::State& state) {
                 for (Client& w : watchers) {
                     if (c.seenByClient[size_t(w.home)]) continue;
                     const auto& list = w.client->roomList();
-                    auto it = std::find_if(list.begin(), list.end(), [&](const RoomInfo& r) { return r.name == c.room; });
+                    auto it = std::find_if(list.begin(), list.end(),
+                                           [&](const RoomInfo& r) { return r.name == c.room; });
                     if (it != list.end() && seenRound(*it, c.round)) {
                         c.seenByClient[size_t(w.home)] = true;
                         clientMs.push_back((now - c.at) * 1000);

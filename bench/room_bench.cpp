@@ -58,7 +58,9 @@ public:
     // presses the join button of the smaller team. Empty on success, else what went wrong.
     std::string enter(bool scoreboard) {
         std::string problem = room_.connectAll();
-        if (problem.empty()) problem = room_.createAndJoin({});
+        if (problem.empty())
+            problem =
+                room_.createAndJoin({.mode = lobby::GameModes::TDM, .map = "Warehouse", .killLimit = 1000});
         // Alternating choices keep the teams even, so the wanted button is always open.
         if (problem.empty())
             problem = room_.joinTeams(

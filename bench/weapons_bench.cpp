@@ -49,8 +49,8 @@ void BM_BulletsInFlight(benchmark::State& state) {
             if (b) m.e.destroyImmediate(b.get());
         bullets.clear();
         for (int i = 0; i < n; ++i)
-            bullets.emplace_back(&m.fire({-19.0f + 38.0f * float(i) / float(n), 30.0f, -19.0f}, {0, 0, 1})
-                                      ->gameObject());
+            bullets.emplace_back(
+                &m.fire({-19.0f + 38.0f * float(i) / float(n), 30.0f, -19.0f}, {0, 0, 1})->gameObject());
         m.e.tick(kFrame);
     };
     refill();
@@ -82,9 +82,7 @@ BENCHMARK(BM_BulletHits)->Unit(benchmark::kMicrosecond);
 void BM_Explosion(benchmark::State& state) {
     Map m;
     std::vector<Rigidbody*> crates;
-    auto place = [&](int i) {
-        return Vec3{-12.0f + 1.5f * float(i % 4), 0.5f, 12.0f + 1.5f * float(i / 4)};
-    };
+    auto place = [&](int i) { return Vec3{-12.0f + 1.5f * float(i % 4), 0.5f, 12.0f + 1.5f * float(i / 4)}; };
     for (int i = 0; i < 16; ++i) {
         GameObject* crate = m.e.createObject("Crate");
         crate->transform().setPosition(place(i));

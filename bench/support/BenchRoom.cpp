@@ -71,16 +71,10 @@ std::string BenchRoom::connectAll() {
     return {};
 }
 
-std::string BenchRoom::createAndJoin(const BenchRules& rules) {
-    net::RoomOptions o;
-    o.properties = {{lobby::RoomProps::MapName, Value(rules.map)},
-                    {lobby::RoomProps::RoundKills, Value(int32_t(rules.roundKills))},
-                    {lobby::RoomProps::GameMode, Value(rules.mode)},
-                    {lobby::RoomProps::Version, Value(int32_t(1))},
-                    {lobby::RoomProps::MaxZombies, lobby::botCountValue(rules.bots)},
-                    {lobby::RoomProps::WeaponsAllowed, Value("")}};
-    o.lobbyKeys = lobby::onlineLobbyKeys();
-    if (!client(0).createRoom("Bench", o) || !inMatch(0)) return "cannot create the room";
+std::string BenchRoom::createAndJoin(lobby::RoomChoice choice) {
+    if (choice.maxPlayers == 0) choice.maxPlayers = size();
+    if (!client(0).createRoom("Bench", lobby::onlineRoomOptions(choice)) || !inMatch(0))
+        return "cannot create the room";
     for (int i = 1; i < size(); ++i)
         if (!client(i).joinRoom("Bench") || !inMatch(i))
             return "client " + std::to_string(i + 1) + " cannot join";

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "game/ClientGroup.h"
+#include "lobby/OnlineRoom.h"
 #include "lobby/room_properties.h"
 #include "platform/net/NetBinding.h"
 
@@ -14,19 +15,14 @@
 
 namespace brix::bench {
 
-struct BenchRules {
-    std::string map = "Warehouse";
-    std::string mode = "TDM";
-    int roundKills = 1000;
-    int bots = 0;
-};
-
 class BenchRoom {
 public:
     explicit BenchRoom(int clients);
 
     std::string connectAll();
-    std::string createAndJoin(const BenchRules& rules);
+    // Client 1 creates the room with the front end's request for `choice` (its player count, when
+    // left at 0, is everyone), the others join, and each loads the map and starts its match.
+    std::string createAndJoin(lobby::RoomChoice choice);
     // Client i presses the join button of team(i), one player at a time.
     std::string joinTeams(const std::function<lobby::TeamTitles(int)>& team);
 
