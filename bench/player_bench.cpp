@@ -30,13 +30,8 @@ public:
     // Everyone connects; client 1 makes the room, the others join it; each player in turn joins
     // the smaller team, and, when `roaming`, gets a pilot. Empty on success, else what went wrong.
     std::string enter(bool roaming) {
-        std::string problem = room_.connectAll();
-        if (problem.empty())
-            problem =
-                room_.createAndJoin({.mode = lobby::GameModes::TDM, .map = "Warehouse", .killLimit = 1000});
-        if (problem.empty())
-            problem = room_.joinTeams(
-                [](int i) { return i % 2 == 0 ? lobby::TeamTitles::Team1 : lobby::TeamTitles::Team2; });
+        std::string problem =
+            room_.enterEvenTeams({.mode = lobby::GameModes::TDM, .map = "Warehouse", .killLimit = 1000});
         if (!problem.empty()) return problem;
         std::string error;
         const std::optional<PilotSkills> skills =
@@ -79,9 +74,7 @@ void playerFrame(benchmark::State& state, bool roaming) {
     for (auto _ : state)
         room.frame();
     // Seconds per client frame (printed with its prefix: "150us").
-    state.counters["per_client_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * kPlayers,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::countPerClientFrame(state, "per_client_frame", kPlayers);
 }
 
 void BM_PlayerFrameRoaming(benchmark::State& state) {

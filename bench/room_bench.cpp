@@ -57,14 +57,8 @@ public:
     // Everyone connects, client 1 creates the room, the others join, and each player in turn
     // presses the join button of the smaller team. Empty on success, else what went wrong.
     std::string enter(bool scoreboard) {
-        std::string problem = room_.connectAll();
-        if (problem.empty())
-            problem =
-                room_.createAndJoin({.mode = lobby::GameModes::TDM, .map = "Warehouse", .killLimit = 1000});
-        // Alternating choices keep the teams even, so the wanted button is always open.
-        if (problem.empty())
-            problem = room_.joinTeams(
-                [](int i) { return i % 2 == 0 ? lobby::TeamTitles::Team1 : lobby::TeamTitles::Team2; });
+        std::string problem =
+            room_.enterEvenTeams({.mode = lobby::GameModes::TDM, .map = "Warehouse", .killLimit = 1000});
         if (!problem.empty()) return problem;
         // Long enough for every body to be everywhere and a round of "Ping" refreshes.
         room_.group().step(300);
@@ -106,9 +100,7 @@ void roomFrame(benchmark::State& state, bool scoreboard, Bodies bodies) {
     }
     for (auto _ : state)
         room.step();
-    state.counters["ns_per_client_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()) * n,
-                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench::countPerClientFrame(state, "ns_per_client_frame", n);
 }
 
 void BM_RoomFrame(benchmark::State& state) {

@@ -90,4 +90,18 @@ std::string BenchRoom::joinTeams(const std::function<lobby::TeamTitles(int)>& te
     return {};
 }
 
+std::string BenchRoom::enterEvenTeams(const lobby::RoomChoice& choice) {
+    std::string problem = connectAll();
+    if (problem.empty()) problem = createAndJoin(choice);
+    if (problem.empty())
+        problem =
+            joinTeams([](int i) { return i % 2 == 0 ? lobby::TeamTitles::Team1 : lobby::TeamTitles::Team2; });
+    return problem;
+}
+
+void countPerClientFrame(benchmark::State& state, const char* counter, int clients) {
+    state.counters[counter] = benchmark::Counter(static_cast<double>(state.iterations()) * clients,
+                                                 benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 } // namespace brix::bench

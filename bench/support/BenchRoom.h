@@ -10,6 +10,8 @@
 #include "lobby/room_properties.h"
 #include "platform/net/NetBinding.h"
 
+#include <benchmark/benchmark.h>
+
 #include <functional>
 #include <string>
 
@@ -25,6 +27,9 @@ public:
     std::string createAndJoin(lobby::RoomChoice choice);
     // Client i presses the join button of team(i), one player at a time.
     std::string joinTeams(const std::function<lobby::TeamTitles(int)>& team);
+    // All three in turn, the players alternating between the two teams (so the wanted button is
+    // always open).
+    std::string enterEvenTeams(const lobby::RoomChoice& choice);
 
     ClientGroup& group() { return group_; }
     int size() const { return group_.size(); }
@@ -38,5 +43,9 @@ private:
 
     ClientGroup group_;
 };
+
+// Reports the time of one client frame as `counter`: each iteration of `state` was one lockstep
+// frame of `clients` client programs.
+void countPerClientFrame(benchmark::State& state, const char* counter, int clients);
 
 } // namespace brix::bench

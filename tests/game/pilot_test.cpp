@@ -38,10 +38,10 @@ struct Playing {
         return o;
     }
     bool start(const std::string& weapons = "") {
-        RoomSpec spec;
-        spec.mode = lobby::GameModes::DM;
-        spec.weapons = weapons;
-        if (!w.connectAll() || !w.create(0, spec) || !w.pressJoin(0, lobby::TeamTitles::Team1)) return false;
+        RoomSpec setup;
+        setup.mode = lobby::GameModes::DM;
+        setup.weapons = weapons;
+        if (!w.connectAll() || !w.create(0, setup) || !w.pressJoin(0, lobby::TeamTitles::Team1)) return false;
         if (!w.h().stepUntil([&] { return w.body(0) != nullptr; }, 50)) return false;
         w.h().step(10); // settled on the floor
         return true;
