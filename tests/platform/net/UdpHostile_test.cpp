@@ -46,9 +46,10 @@ TEST(UdpHostile, OnALossySlowReorderingPathCallsArriveOnceInOrderAndStreamsOnlyM
     b.host.rpcs.clear();
     b.host.applied.clear();
     constexpr int kCalls = 40;
+    // At least a second of play, and every call sent however slowly the machine runs the ticks.
     double end = wallSeconds() + 1.0;
     int sent = 0, tick = 0;
-    while (wallSeconds() < end) {
+    while (sent < kCalls || wallSeconds() < end) {
         // Bursts of five: each burst travels as one datagram.
         for (int i = 0; i < 5 && sent < kCalls && tick % 5 == 0; ++i) {
             ASSERT_TRUE(a->rpc(kSceneView, "Hit", RpcTarget::Others, {Value(int32_t(sent++))}));
