@@ -74,7 +74,8 @@ TEST(RedisClient, ARedisThatStopsAnsweringNeverHoldsTheCallerAndWhatWaitsIsBound
     int accepted = 0;
     for (int i = 0; i < 5; ++i)
         accepted += client.submit(uint64_t(i), {{"PING"}});
-    EXPECT_LT(wallSeconds() - before, 0.1) << "submitting never waits";
+    // A submit that waited would wait for the reply timeout (0.3 s).
+    EXPECT_LT(wallSeconds() - before, 0.25) << "submitting never waits";
     EXPECT_EQ(accepted, 3);
     // No reply in time: the link counts as lost, and every batch it held fails.
     std::vector<RedisClient::Result> results;
