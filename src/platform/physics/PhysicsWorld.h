@@ -78,9 +78,18 @@ inline bool isDynamicEntry(const PhysicsEntry* e) {
     return e && e->isBody && !static_cast<const BodyEntry*>(e)->kinematic;
 }
 
-// Whether two entries can ever need the narrowphase: a trigger for its overlap events or a
-// simulated body for its contacts. Two static or kinematic solids never do.
+// A collider without a body or controller (a static solid or trigger, even one game code
+// moves): it sleeps in Bullet, and two sleeping objects never meet.
+inline bool isRestingEntry(const PhysicsEntry* e) {
+    if (!e || e->isBody) return false;
+    auto* c = static_cast<const ColliderEntry*>(e);
+    return c->kind == ColliderKind::Static || (c->kind == ColliderKind::Trigger && !c->moving);
+}
+
+// Whether two entries can ever need the narrowphase: one of them awake, and a trigger for its
+// overlap events or a simulated body for its contacts. Two static or kinematic solids never do.
 inline bool pairCanMeet(const PhysicsEntry* a, const PhysicsEntry* b) {
+    if (isRestingEntry(a) && isRestingEntry(b)) return false;
     return isTriggerEntry(a) || isTriggerEntry(b) || isDynamicEntry(a) || isDynamicEntry(b);
 }
 
