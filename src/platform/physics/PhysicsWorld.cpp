@@ -92,11 +92,7 @@ PhysicsWorld::~PhysicsWorld() {
 void PhysicsWorld::createWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
-    auto dbvt = std::make_unique<btDbvtBroadphase>();
-    // New pairs are found once a step, tree against tree, rather than each time a moved collider
-    // is pushed in (hit boxes follow the animation and are pushed up to three times a frame).
-    dbvt->m_deferedcollide = true;
-    broadphase_ = std::move(dbvt);
+    broadphase_ = std::make_unique<btDbvtBroadphase>();
     pairFilter_ = std::make_unique<PairFilter>();
     broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
