@@ -68,9 +68,7 @@ void PhysicsWorld::refreshLayerFilters() {
 bool PhysicsWorld::wantsPair(const btCollisionObject* a, const btCollisionObject* b) const {
     auto* ea = static_cast<const PhysicsEntry*>(a->getUserPointer());
     auto* eb = static_cast<const PhysicsEntry*>(b->getUserPointer());
-    if (!isTriggerEntry(ea) && !isTriggerEntry(eb) && !isDynamicEntry(ea) && !isDynamicEntry(eb))
-        return false;
-    return !ignoredEntries(ea, eb);
+    return pairCanMeet(ea, eb) && !ignoredEntries(ea, eb);
 }
 
 } // namespace brix

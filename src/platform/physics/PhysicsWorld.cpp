@@ -25,6 +25,26 @@ private:
     const PhysicsWorld& world_;
 };
 
+// Keeps pairs that can never need the narrowphase out of the pair cache: besides the layer
+// masks, at least one side must be a trigger or a simulated body. An entry's kind is fixed while
+// it is in the world (a change takes it out and adds it again), so the answer never goes stale.
+// Pairs the game ignores stay with the dispatcher, as an ignore may be lifted at any time.
+class PhysicsWorld::PairFilter : public btOverlapFilterCallback {
+public:
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        if ((p0->m_collisionFilterGroup & p1->m_collisionFilterMask) == 0 ||
+            (p1->m_collisionFilterGroup & p0->m_collisionFilterMask) == 0)
+            return false;
+        return pairCanMeet(entryOf(p0), entryOf(p1));
+    }
+
+private:
+    static const PhysicsEntry* entryOf(const btBroadphaseProxy* p) {
+        auto* o = static_cast<const btCollisionObject*>(p->m_clientObject);
+        return o ? static_cast<const PhysicsEntry*>(o->getUserPointer()) : nullptr;
+    }
+};
+
 namespace {
 
 std::unique_ptr<btCollisionShape> makeShape(const ColliderShape& d) {
@@ -73,6 +93,8 @@ void PhysicsWorld::createWorld() {
     config_ = std::make_unique<btDefaultCollisionConfiguration>();
     dispatcher_ = std::make_unique<Dispatcher>(config_.get(), *this);
     broadphase_ = std::make_unique<btDbvtBroadphase>();
+    pairFilter_ = std::make_unique<PairFilter>();
+    broadphase_->getOverlappingPairCache()->setOverlapFilterCallback(pairFilter_.get());
     solver_ = std::make_unique<btSequentialImpulseConstraintSolver>();
     world_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                        config_.get());
@@ -92,6 +114,7 @@ void PhysicsWorld::destroyWorld() {
     world_.reset();
     solver_.reset();
     broadphase_.reset();
+    pairFilter_.reset();
     dispatcher_.reset();
     config_.reset();
 }

@@ -78,6 +78,21 @@ inline bool isDynamicEntry(const PhysicsEntry* e) {
     return e && e->isBody && !static_cast<const BodyEntry*>(e)->kinematic;
 }
 
+// A collider without a body or controller (a static solid or trigger, even one game code
+// moves): it sleeps in Bullet, and two sleeping objects never meet.
+inline bool isRestingEntry(const PhysicsEntry* e) {
+    if (!e || e->isBody) return false;
+    auto* c = static_cast<const ColliderEntry*>(e);
+    return c->kind == ColliderKind::Static || (c->kind == ColliderKind::Trigger && !c->moving);
+}
+
+// Whether two entries can ever need the narrowphase: one of them awake, and a trigger for its
+// overlap events or a simulated body for its contacts. Two static or kinematic solids never do.
+inline bool pairCanMeet(const PhysicsEntry* a, const PhysicsEntry* b) {
+    if (isRestingEntry(a) && isRestingEntry(b)) return false;
+    return isTriggerEntry(a) || isTriggerEntry(b) || isDynamicEntry(a) || isDynamicEntry(b);
+}
+
 // A filter for queries and controller sweeps.
 struct QueryFilter {
     uint32_t mask = LayerTable::kAll;
@@ -147,6 +162,7 @@ public:
 
 private:
     class Dispatcher;
+    class PairFilter;
     // Two colliders overlapping where one is a trigger; a.seq < b.seq.
     struct Pair {
         ColliderEntry* a = nullptr;
@@ -206,6 +222,7 @@ private:
     Engine& engine_;
     std::unique_ptr<btDefaultCollisionConfiguration> config_;
     std::unique_ptr<Dispatcher> dispatcher_;
+    std::unique_ptr<PairFilter> pairFilter_;
     std::unique_ptr<btBroadphaseInterface> broadphase_;
     std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
     std::unique_ptr<btDiscreteDynamicsWorld> world_;

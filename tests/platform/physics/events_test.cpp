@@ -106,6 +106,33 @@ TEST(PhysicsEvents, OnlyLiveComponentsHearAndALeavingColliderIsHeardByTheOneThat
         EXPECT_TRUE(line == "fixed" || line == "update") << line;
 }
 
+// A ball moved by game code 0.4 m a step crosses a standing post. They meet only where a trigger
+// is involved and the ball rides on a body: two colliders without a body never meet, nor do two
+// solids that are not simulated.
+TEST(PhysicsEvents, AMovedColliderMeetsAStandingOneOnlyOnABodyAndWhereATriggerIsInvolved) {
+    struct Case {
+        bool onBody, ballTrigger, postTrigger, heard;
+    } cases[] = {{false, true, false, false}, {false, false, true, false}, {false, true, true, false},
+                 {true, true, false, true},   {true, false, true, true},   {true, false, false, false}};
+    for (const Case& c : cases) {
+        PhysicsScene s;
+        s.box("Post", {0, 1, 0}, {1, 2, 1}, {}, c.postTrigger)->gameObject().addComponent<TriggerLog>();
+        GameObject& ball = s.sphere("Ball", {-3, 1, 0}, 0.25f, c.ballTrigger)->gameObject();
+        if (c.onBody) ball.addComponent<Rigidbody>()->isKinematic = true;
+        ball.addComponent<TriggerLog>();
+        ball.addComponent<Mover>();
+        s.step(16); // from x = -3 to past x = 3
+        std::vector<std::string> heard;
+        for (const std::string& line : s.engine.local<Trace>().lines)
+            if (line != "fixed" && line != "update" && line.find(".stay ") == std::string::npos)
+                heard.push_back(line);
+        std::vector<std::string> expected;
+        if (c.heard) expected = {"Post.enter Ball", "Ball.enter Post", "Post.exit Ball", "Ball.exit Post"};
+        EXPECT_EQ(heard, expected) << "on a body " << c.onBody << ", ball trigger " << c.ballTrigger
+                                   << ", post trigger " << c.postTrigger;
+    }
+}
+
 // Destroys the other object at once when it enters.
 class Crusher : public Component {
 public:
