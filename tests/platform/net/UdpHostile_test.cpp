@@ -58,7 +58,14 @@ TEST(UdpHostile, OnALossySlowReorderingPathCallsArriveOnceInOrderAndStreamsOnlyM
         w.pumpFor(0.025);
     }
     // A datagram lost again and again waits ever longer for its next resend: rare, but allowed for.
-    ASSERT_TRUE(w.until([&] { return b.host.rpcs.size() >= size_t(kCalls); }, 60));
+    // The stream goes on meanwhile: on a loaded machine the transport's throttle may have dropped
+    // the unreliable states of the first second, as it is meant to on a path that slows down.
+    ASSERT_TRUE(w.until(
+        [&] {
+            a.host.observed[body] = {Value(int32_t(tick++)), Value(Vec3{float(tick), 0, 0})};
+            return b.host.rpcs.size() >= size_t(kCalls) && b.host.applied.size() > 5;
+        },
+        60));
     w.pumpFor(0.3);
     ASSERT_EQ(b.host.rpcs.size(), size_t(kCalls)) << "each exactly once";
     for (int i = 0; i < kCalls; ++i)
