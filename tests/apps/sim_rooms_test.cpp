@@ -33,7 +33,6 @@ TEST(SimRooms, TheModesNoMenuWritesAreMadeFromTheirRoomConfigurations) {
         EXPECT_FALSE(anyStep(j, "opening the create-room panel")) << "no menu made it";
         for (const auto& p : j["players"])
             EXPECT_EQ(p["team"], "Team_1") << "everybody on the players' side";
-        EXPECT_FALSE(anyStep(j, "this build has no wave manager")) << j["steps"];
         if (c.waves) {
             // The timed waves of the map run in it.
             EXPECT_EQ(j["wave_count"], 5);

@@ -10,7 +10,6 @@
 
 #include "bots/MultiplayerAi.h"
 #include "bots/WaveZombieSpectatorManager.h"
-#include "game/GameRegistry.h"
 #include "lobby/room_properties.h"
 #include "match/RoomMultiplayerMenu.h"
 #include "platform/core/Engine.h"
@@ -23,13 +22,6 @@
 namespace brix::app {
 
 namespace {
-
-// The scene component each wave mode runs its waves with.
-const char* waveManagerOf(const std::string& mode) {
-    if (mode == lobby::GameModes::WaveSurvival) return "m_WaveManager";
-    if (mode == lobby::GameModes::Survival) return "MultiplayerWaveManager";
-    return nullptr;
-}
 
 int storedKillsBot(Engine& e) {
     return m_PrefsHandler::GetInt(e.prefs(), prefkeys::KillsBot, 0);
@@ -103,14 +95,6 @@ int SimRunner::botsSeen(int client) {
     for (const MultiplayerAi* ai : engine(client).findObjectsOfType<MultiplayerAi>())
         seen += ai->accepted() && !ai->IsDead ? 1 : 0;
     return seen;
-}
-
-void SimRunner::noteMissingPieces() {
-    const char* waves = waveManagerOf(mode_);
-    if (!waves) return;
-    if (gameRegistry().find(waves)) return;
-    say(0, std::string("this build has no wave manager (") + waves + "): the " + mode_ +
-               " room plays on without waves, so it has no win and no game over");
 }
 
 } // namespace brix::app

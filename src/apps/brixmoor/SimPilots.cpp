@@ -58,7 +58,6 @@ SimRunner::Outcome SimRunner::takeControls() {
                   "%.0f deg/s and aim within about %.1f deg",
                   skill.level, skill.reactionSeconds, skill.turnSpeed, skill.aimError);
     say(0, text);
-    noteMissingPieces();
     return Outcome::Done;
 }
 

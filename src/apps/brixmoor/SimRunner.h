@@ -113,8 +113,6 @@ private:
     void addBotsReport();
     // The living bots client `client` shows.
     int botsSeen(int client);
-    // What the room's mode needs that this build lacks, said once when the play begins.
-    void noteMissingPieces();
     // The wave modes (SimWaves.cpp): the waves as the master client's wave manager runs them.
     // Nothing outside the wave modes, or while no wave manager runs.
     std::optional<WaveView> waveView();
