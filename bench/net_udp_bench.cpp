@@ -79,9 +79,11 @@ struct ServerReport {
 
 // The server process: answers 'F' (rooms are full: note the memory and start measuring), 'E' (end:
 // send the report) and 'Q' (quit) on its control pipe.
-[[noreturn]] void serveInChild(int control, int reply, int eventsPerPass, double sendInterval) {
+[[noreturn]] void serveInChild(int control, int reply, int eventsPerPass, size_t datagramsPerPass,
+                               double sendInterval) {
     EnetServerOptions o;
     o.eventsPerPass = eventsPerPass;
+    o.datagramsPerPass = datagramsPerPass;
     o.sendIntervalSeconds = sendInterval;
     o.bind = "127.0.0.1";
     o.maxPeers = 4095;
@@ -191,7 +193,8 @@ void BM_UdpRelay(benchmark::State& state) {
     if (pid == 0) {
         ::close(toChild[1]);
         ::close(fromChild[0]);
-        serveInChild(toChild[0], fromChild[1], int(state.range(0)), double(state.range(1)) / 1e6);
+        serveInChild(toChild[0], fromChild[1], int(state.range(0)), size_t(state.range(1)),
+                     double(state.range(2)) / 1e6);
     }
     uint16_t port = 0;
     if (::read(fromChild[0], &port, sizeof port) != sizeof port) return state.SkipWithError("no server");
@@ -332,14 +335,16 @@ void BM_UdpRelay(benchmark::State& state) {
     (void)!::write(toChild[1], "Q", 1);
     ::waitpid(pid, nullptr, 0);
 }
-// The arguments are the server's events per pass and its send interval in microseconds: the
-// defaults (every pass sends), and a setting that gathers 5 ms of relays into each datagram.
+// The arguments are the server's events and datagrams per pass and its send interval in
+// microseconds: the defaults, tighter and looser bounds on a pass, and settings that gather 5 and
+// 20 ms of relays into each datagram.
 BENCHMARK(BM_UdpRelay)
-    ->ArgNames({"events_per_pass", "send_interval_us"})
-    ->Args({2, 0})
-    ->Args({16, 0})
-    ->Args({256, 5000})
-    ->Args({256, 20000})
+    ->ArgNames({"events_per_pass", "datagrams_per_pass", "send_interval_us"})
+    ->Args({256, 32, 0})
+    ->Args({256, 16, 0})
+    ->Args({256, 64, 0})
+    ->Args({256, 4096, 5000})
+    ->Args({256, 4096, 20000})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -33,10 +33,13 @@ struct EnetServerOptions {
     uint32_t timeoutMinimumMs = 5000;   // a silent peer is dropped between these
     uint32_t timeoutMaximumMs = 15000;
     RoomServerLimits limits;
-    // A pass handles at most this many transport events before it sends what they caused; the rest
-    // wait for the next pass. Fewer: less delay added to each relay; more: fewer datagrams, as
-    // what a pass sends to one peer travels together.
-    int eventsPerPass = 16;
+    // A pass takes the transport's waiting events (at most `eventsPerPass`), handles them room by
+    // room, and sends what they caused once it has output for `datagramsPerPass` peers; the rest
+    // wait for the next pass. A pass's length is about its datagrams' system calls, so the bound
+    // on datagrams bounds the delay each relay waits; a room's traffic handled together travels
+    // together, several messages a datagram.
+    int eventsPerPass = 256;
+    size_t datagramsPerPass = 32;
     // What the passes gather for a peer is sent at most this often (0: after every pass). Longer:
     // more messages a datagram and fewer system calls, each relay held back up to that long.
     double sendIntervalSeconds = 0;
@@ -92,6 +95,7 @@ public:
     struct Impl; // the transport's state, opaque outside its source
 
 private:
+    void handleEvent(size_t inboxIndex);
     void send(ConnectionId to, std::span<const uint8_t> bytes, Delivery delivery) override;
     void close(ConnectionId to) override;
 
