@@ -43,6 +43,7 @@ using namespace brix::net;
 namespace {
 
 constexpr int kBotsPerRoom = 10;
+constexpr double kStreamsPerSecond = 20;
 
 int envInt(const char* name, int def) {
     const char* v = std::getenv(name);
@@ -182,9 +183,11 @@ struct Client {
     double nextShot = 0;
     int32_t shotsSent = 0;
     uint64_t bytesAtStart = 0;
+    double phase = 0; // when, within one stream period, its streams go (spread phases)
 };
 
 void BM_UdpRelay(benchmark::State& state) {
+    const bool spread = state.range(3) != 0;
     const double seconds =
         std::getenv("BRIX_UDP_BENCH_SECONDS") ? std::atof(std::getenv("BRIX_UDP_BENCH_SECONDS")) : 10;
     int toChild[2], fromChild[2];
@@ -205,7 +208,9 @@ void BM_UdpRelay(benchmark::State& state) {
         auto c = std::make_unique<Client>();
         auto l = std::make_unique<EnetLink>(dir);
         c->link = l.get();
-        c->room = std::make_unique<RoomClient>(std::move(l), ClientSettings{Region::Eu, false, 20, 1.0});
+        c->room = std::make_unique<RoomClient>(std::move(l),
+                                               ClientSettings{Region::Eu, false, kStreamsPerSecond, 1.0});
+        c->phase = double((i * 389) % 1024) / 1024.0 / kStreamsPerSecond;
         c->room->setHost(&c->host);
         clients.push_back(std::move(c));
     }
@@ -259,9 +264,20 @@ void BM_UdpRelay(benchmark::State& state) {
                 if (!bot.empty()) c.host.bots.push_back(bot[0]);
             }
         }
-        double settle = wall() + 2;
-        while (wall() < settle)
-            pump(wall());
+        // The clients joined within moments of each other, so their streams go in step; players who
+        // came at different times stream at phases spread over the period.
+        const double settleStart = wall();
+        std::vector<bool> phased(size_t(last - first), !spread);
+        while (wall() < settleStart + 2) {
+            double now = wall();
+            pump(now);
+            for (int i = first; i < last; ++i) {
+                Client& c = *clients[size_t(i)];
+                if (phased[size_t(i - first)] || now < settleStart + c.phase) continue;
+                c.room->setSendRate(kStreamsPerSecond);
+                phased[size_t(i - first)] = true;
+            }
+        }
         ++ready;
         while (phase.load() != 2) {
             double now = wall();
@@ -335,16 +351,19 @@ void BM_UdpRelay(benchmark::State& state) {
     (void)!::write(toChild[1], "Q", 1);
     ::waitpid(pid, nullptr, 0);
 }
-// The arguments are the server's events and datagrams per pass and its send interval in
-// microseconds: the defaults, tighter and looser bounds on a pass, and settings that gather 5 and
-// 20 ms of relays into each datagram.
+// The arguments are the server's events and datagrams per pass, its send interval in
+// microseconds, and whether the clients' stream phases are spread (else in step, as they joined):
+// the defaults, tighter and looser bounds on a pass, the same with spread phases, and settings that
+// gather 5 and 20 ms of relays into each datagram.
 BENCHMARK(BM_UdpRelay)
-    ->ArgNames({"events_per_pass", "datagrams_per_pass", "send_interval_us"})
-    ->Args({256, 32, 0})
-    ->Args({256, 16, 0})
-    ->Args({256, 64, 0})
-    ->Args({256, 4096, 5000})
-    ->Args({256, 4096, 20000})
+    ->ArgNames({"events_per_pass", "datagrams_per_pass", "send_interval_us", "spread_phases"})
+    ->Args({256, 32, 0, 0})
+    ->Args({256, 16, 0, 0})
+    ->Args({256, 64, 0, 0})
+    ->Args({256, 32, 0, 1})
+    ->Args({256, 16, 0, 1})
+    ->Args({256, 4096, 5000, 0})
+    ->Args({256, 4096, 20000, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();
