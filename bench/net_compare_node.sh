@@ -58,7 +58,8 @@ node_rate=$(awk -v r="$received" -v c0="$cpu0" -v c1="$cpu1" -v t="$ticks" \
     'BEGIN { s = (c1 - c0) / t; if (s <= 0) s = 1 / t; printf "%.0f", r / s }')
 echo "node room framework: $received messages relayed, server CPU $(( (cpu1 - cpu0) ))/$ticks s: $node_rate per core-second"
 
-# Both settings of net_udp_bench: sending after every pass, and gathering 5 ms of relays.
+# Every setting of net_udp_bench: passes bounded by their datagrams, with the clients' stream
+# phases in step and spread, and the settings that gather 5 and 20 ms of relays.
 BRIX_UDP_BENCH_SECONDS="$seconds" "$build/bench/net_udp_bench" --benchmark_format=json 2>/dev/null |
     awk -v node="$node_rate" '
         /"name":/ { name = $2; gsub(/[",]/, "", name) }
