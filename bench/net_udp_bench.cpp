@@ -8,6 +8,8 @@
 // Counters:
 // - relayed_msgs_per_core_s: messages the server handed to recipients per second of its own CPU
 //   time (target: at least one million);
+// - msgs_per_datagram, datagrams_per_pass, server_cpu_us_per_datagram: what bounds the former:
+//   each datagram costs the server a system call and the loopback delivery behind it;
 // - latency_p50_us, latency_p99_us: time from a datagram's arrival at the server to the end of the
 //   service pass that sent what it caused (target: p99 at most 100 µs);
 // - server_kb_per_room: the server process's heap growth from empty to all rooms full, per room,
@@ -73,7 +75,7 @@ double cpuSeconds() {
 
 struct ServerReport {
     double cpu = 0;
-    uint64_t relayed = 0;
+    uint64_t relayed = 0, datagrams = 0, passes = 0;
     double p50 = 0, p99 = 0;
     size_t emptyKb = 0, fullKb = 0, endKb = 0;
 };
@@ -87,7 +89,7 @@ struct ServerReport {
     o.datagramsPerPass = datagramsPerPass;
     o.sendIntervalSeconds = sendInterval;
     o.bind = "127.0.0.1";
-    o.maxPeers = 4095;
+    o.maxPeers = size_t(envInt("BRIX_UDP_BENCH_MAX_PEERS", 4095));
     o.peersPerAddress = 4095; // every client of the benchmark comes from 127.0.0.1
     o.measureLatency = envInt("BRIX_UDP_BENCH_LATENCY", 1) != 0; // the soak leaves it off
     EnetServer server(o);
@@ -101,7 +103,7 @@ struct ServerReport {
     ServerReport r;
     r.emptyKb = heapKb();
     double cpu0 = 0;
-    uint64_t relayed0 = 0;
+    uint64_t relayed0 = 0, datagrams0 = 0, passes0 = 0;
     for (;;) {
         server.service(1);
         pollfd p{control, POLLIN, 0};
@@ -112,11 +114,15 @@ struct ServerReport {
             r.fullKb = heapKb();
             cpu0 = cpuSeconds();
             relayed0 = server.server().stats().messagesOut;
+            datagrams0 = server.stats().datagramsOut;
+            passes0 = server.stats().passes;
             server.takeLatencies();
         } else if (c == 'E') {
             r.cpu = cpuSeconds() - cpu0;
             r.endKb = heapKb();
             r.relayed = server.server().stats().messagesOut - relayed0;
+            r.datagrams = server.stats().datagramsOut - datagrams0;
+            r.passes = server.stats().passes - passes0;
             std::vector<double> l = server.takeLatencies();
             std::sort(l.begin(), l.end());
             if (!l.empty()) {
@@ -337,6 +343,9 @@ void BM_UdpRelay(benchmark::State& state) {
         state.counters["server_kb_end"] = double(r.endKb);
         state.counters["relayed_msgs_per_core_s"] = r.cpu > 0 ? double(r.relayed) / r.cpu : 0;
         state.counters["relayed_msgs_per_s"] = double(r.relayed) / elapsed;
+        state.counters["msgs_per_datagram"] = r.datagrams ? double(r.relayed) / double(r.datagrams) : 0;
+        state.counters["datagrams_per_pass"] = r.passes ? double(r.datagrams) / double(r.passes) : 0;
+        state.counters["server_cpu_us_per_datagram"] = r.datagrams ? r.cpu * 1e6 / double(r.datagrams) : 0;
         state.counters["server_cpu_share"] = r.cpu / elapsed;
         state.counters["latency_p50_us"] = r.p50 * 1e6;
         state.counters["latency_p99_us"] = r.p99 * 1e6;

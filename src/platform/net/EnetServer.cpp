@@ -79,6 +79,7 @@ struct EnetServer::Impl {
     };
     std::vector<Waiting> inbox;
     size_t nextEvent = 0;
+    uint32_t sentCounted = 0; // the transport's count of sent datagrams at the last pass
     std::vector<double> arrivals, latencies; // of this pass; kept ones
     double lastSend = 0;
 
@@ -374,6 +375,10 @@ void EnetServer::service(uint32_t timeoutMs) {
         enet_peer_disconnect(p.peer, uint32_t(EnetReason::TooSlow));
     }
     enet_host_flush(s.host);
+    ++s.stats.passes;
+    // The transport's own count is 32 bits and wraps.
+    s.stats.datagramsOut += uint32_t(s.host->totalSentPackets - s.sentCounted);
+    s.sentCounted = s.host->totalSentPackets;
     if (!s.arrivals.empty()) {
         double done = s.now();
         for (double t : s.arrivals)

@@ -49,7 +49,9 @@ struct EnetServerOptions {
 };
 
 struct EnetServerStats {
+    uint64_t passes = 0;
     uint64_t datagramsIn = 0;
+    uint64_t datagramsOut = 0; // everything the transport sent, its acknowledgements and pings included
     uint64_t cookieRequests = 0;
     uint64_t cookieBytesOut = 0;    // the only bytes sent to addresses that have not answered yet
     uint64_t unverifiedBytesIn = 0; // what such addresses sent
