@@ -10,7 +10,7 @@
 //   time (target: at least one million);
 // - msgs_per_datagram, datagrams_per_pass, server_cpu_us_per_datagram: what bounds the former:
 //   each datagram costs the server a system call and the loopback delivery behind it;
-// - latency_p50_us, latency_p99_us: time from a datagram's arrival at the server to the end of the
+// - latency_p50_us, latency_p99_us: time from the server's read of a datagram to the end of the
 //   service pass that sent what it caused (target: p99 at most 100 µs);
 // - server_kb_per_room: the server process's heap growth from empty to all rooms full, per room,
 //   the transport's peers included (target: at most 256 KB);

@@ -80,6 +80,7 @@ struct EnetServer::Impl {
     std::vector<Waiting> inbox;
     size_t nextEvent = 0;
     uint32_t sentCounted = 0; // the transport's count of sent datagrams at the last pass
+    double firstRead = -1;    // when the transport read its first datagram of this service call
     std::vector<double> arrivals, latencies; // of this pass; kept ones
     double lastSend = 0;
 
@@ -127,6 +128,9 @@ int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
     EnetServer::Impl* s = tServing;
     if (!s) return 0;
     ++s->stats.datagramsIn;
+    // A latency counts from the socket read: the transport reads every waiting datagram before it
+    // hands over the first event.
+    if (s->options.measureLatency && s->firstRead < 0) s->firstRead = s->now();
     std::span<const uint8_t> d(host->receivedData, host->receivedDataLength);
     const ENetAddress& from = host->receivedAddress;
     if (UdpCookie::isRequest(d)) {
@@ -322,8 +326,9 @@ void EnetServer::service(uint32_t timeoutMs) {
         s.inbox.clear();
         s.nextEvent = 0;
         ENetEvent ev;
+        s.firstRead = -1;
         int got = enet_host_service(s.host, &ev, timeoutMs);
-        double taken = s.now();
+        double taken = s.firstRead >= 0 ? s.firstRead : s.now();
         while (got > 0) {
             ConnectionId id = ev.peer ? ConnectionId(uintptr_t(ev.peer->data)) : 0;
             s.inbox.push_back({ev, id ? server_.roomOfConnection(id) : 0, taken});

@@ -43,8 +43,8 @@ struct EnetServerOptions {
     // What the passes gather for a peer is sent at most this often (0: after every pass). Longer:
     // more messages a datagram and fewer system calls, each relay held back up to that long.
     double sendIntervalSeconds = 0;
-    // Keep, for each received datagram, the time from its arrival in a pass to the end of the pass
-    // that sent what it caused (for benchmarks; see takeLatencies).
+    // Keep, for each received message batch, the time from the socket read that brought it to the
+    // end of the pass that sent what it caused (for benchmarks; see takeLatencies).
     bool measureLatency = false;
 };
 
@@ -72,7 +72,9 @@ public:
     // Binds the socket; false with the reason when it cannot.
     bool start(std::string& error);
     uint16_t port() const;
-    // One pass: waits up to `timeoutMs` for traffic, handles all that came, sends what is due.
+    // One pass: waits up to `timeoutMs` for traffic, handles what came room by room within the
+    // pass's bounds, sends what is due. Events past the bounds are the next pass's, which then
+    // does not wait.
     void service(uint32_t timeoutMs);
     // Tells every connected client that the server is going, then disconnects them, waiting at
     // most `graceMs` for their acknowledgements.
