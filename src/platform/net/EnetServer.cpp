@@ -74,9 +74,11 @@ struct EnetServer::Impl {
     // The transport's events taken at once, in the order they are handled: room by room.
     struct Waiting {
         ENetEvent event;
-        uint32_t room; // of the connection when the event was taken, 0 for none
+        uint32_t room;  // of the connection when the event was taken, 0 for none
+        uint32_t order; // where the room's first event was taken
         double taken;
     };
+    std::unordered_map<uint32_t, size_t> firstOfRoom;
     std::vector<Waiting> inbox;
     size_t nextEvent = 0;
     uint32_t sentCounted = 0; // the transport's count of sent datagrams at the last pass
@@ -331,13 +333,17 @@ void EnetServer::service(uint32_t timeoutMs) {
         double taken = s.firstRead >= 0 ? s.firstRead : s.now();
         while (got > 0) {
             ConnectionId id = ev.peer ? ConnectionId(uintptr_t(ev.peer->data)) : 0;
-            s.inbox.push_back({ev, id ? server_.roomOfConnection(id) : 0, taken});
+            s.inbox.push_back({ev, id ? server_.roomOfConnection(id) : 0, 0, taken});
             if (s.inbox.size() >= size_t(std::max(1, s.options.eventsPerPass))) break;
             got = enet_host_check_events(s.host, &ev);
         }
-        // Each connection's events stay in their order; only different connections' are regrouped.
+        // Rooms in the order of their first event, each connection's events in their order: only
+        // different rooms' events are regrouped.
+        s.firstOfRoom.clear();
+        for (size_t i = 0; i < s.inbox.size(); ++i)
+            s.inbox[i].order = uint32_t(s.firstOfRoom.emplace(s.inbox[i].room, i).first->second);
         std::stable_sort(s.inbox.begin(), s.inbox.end(),
-                         [](const Impl::Waiting& a, const Impl::Waiting& b) { return a.room < b.room; });
+                         [](const Impl::Waiting& a, const Impl::Waiting& b) { return a.order < b.order; });
     }
     server_.advanceTime(s.now());
     // Whole rooms a pass, until the pass has its datagrams.
