@@ -33,7 +33,14 @@ const { fork } = require("child_process");
 const [port, seconds] = process.argv.slice(2).map(Number);
 const workers = [0, 1, 2, 3].map((w) => fork(__dirname + "/net_compare_node_load.js", [port, 256, seconds, w * 16]));
 let ready = 0, done = 0, total = 0;
-for (const w of workers)
+for (const w of workers) {
+  // A worker that fails leaves no count to wait for.
+  w.on("exit", (code) => {
+    if (code === 0) return;
+    console.error("a load worker failed");
+    workers.forEach((x) => x.kill());
+    process.exit(1);
+  });
   w.on("message", (m) => {
     if (m.ready && ++ready === workers.length) {
       console.error("measuring");
@@ -44,12 +51,16 @@ for (const w of workers)
       if (++done === workers.length) console.log(total);
     }
   });
+}
 JS
 cpu_of() { awk '{ print ($14 + $15) }' "/proc/$1/stat"; }
 ticks=$(getconf CLK_TCK)
 node "$scratch/drive.js" "$port" "$seconds" > "$scratch/received.txt" 2> "$scratch/drive.log" &
 drive_pid=$!
-until grep -q measuring "$scratch/drive.log" 2>/dev/null; do sleep 0.1; done
+until grep -q measuring "$scratch/drive.log" 2>/dev/null; do
+    kill -0 $drive_pid 2>/dev/null || { cat "$scratch/drive.log" >&2; exit 1; }
+    sleep 0.1
+done
 cpu0=$(cpu_of $server_pid)
 wait $drive_pid
 cpu1=$(cpu_of $server_pid)
@@ -58,7 +69,8 @@ node_rate=$(awk -v r="$received" -v c0="$cpu0" -v c1="$cpu1" -v t="$ticks" \
     'BEGIN { s = (c1 - c0) / t; if (s <= 0) s = 1 / t; printf "%.0f", r / s }')
 echo "node room framework: $received messages relayed, server CPU $(( (cpu1 - cpu0) ))/$ticks s: $node_rate per core-second"
 
-# Both settings of net_udp_bench: sending after every pass, and gathering 5 ms of relays.
+# Every setting of net_udp_bench: passes bounded by their datagrams, with the clients' stream
+# phases in step and spread, and the settings that gather 5 and 20 ms of relays.
 BRIX_UDP_BENCH_SECONDS="$seconds" "$build/bench/net_udp_bench" --benchmark_format=json 2>/dev/null |
     awk -v node="$node_rate" '
         /"name":/ { name = $2; gsub(/[",]/, "", name) }

@@ -7,11 +7,22 @@ const [port, clients, seconds, roomOffset] = process.argv.slice(2).map(Number);
 const state = new Uint8Array(40);
 let received = 0, measuring = false;
 
+// A server busy with a thousand joins at once may drop a matchmaking request: it is asked again.
+async function joinWithRetries(group) {
+  for (let attempt = 1; ; attempt++) {
+    try {
+      return await new Client("ws://127.0.0.1:" + port).joinOrCreate("relay", { group });
+    } catch (e) {
+      if (attempt >= 5) throw e;
+      await new Promise((ok) => setTimeout(ok, 200 * attempt));
+    }
+  }
+}
+
 async function main() {
   const rooms = [];
   for (let i = 0; i < clients; i++) {
-    const c = new Client("ws://127.0.0.1:" + port);
-    const room = await c.joinOrCreate("relay", { group: roomOffset + Math.floor(i / 16) });
+    const room = await joinWithRetries(roomOffset + Math.floor(i / 16));
     room.onMessage("s", () => { if (measuring) received++; });
     room.onMessage("r", () => { if (measuring) received++; });
     rooms.push(room);

@@ -15,7 +15,7 @@ out="$(mktemp /tmp/brixmoor-soak-XXXXXX.json)"
 trap 'rm -f "$out"' EXIT
 status=0
 BRIX_UDP_BENCH_ROOMS=50 BRIX_UDP_BENCH_PER_ROOM=10 BRIX_UDP_BENCH_SECONDS=$((minutes * 60)) BRIX_UDP_BENCH_LATENCY=0 \
-    "$build/bench/net_udp_bench" --benchmark_filter='events_per_pass:16/' --benchmark_format=json > "$out" || status=$?
+    "$build/bench/net_udp_bench" --benchmark_filter='datagrams_per_pass:32/send_interval_us:0/spread_phases:0' --benchmark_format=json > "$out" || status=$?
 
 field() { sed -n "s/.*\"$1\": \([0-9.e+-]*\).*/\1/p" "$out" | head -1 | awk '{ printf "%.0f", $1 }'; }
 if [ "$status" -ne 0 ] || grep -q '"error_occurred": true' "$out"; then

@@ -8,7 +8,9 @@
 // Counters:
 // - relayed_msgs_per_core_s: messages the server handed to recipients per second of its own CPU
 //   time (target: at least one million);
-// - latency_p50_us, latency_p99_us: time from a datagram's arrival at the server to the end of the
+// - msgs_per_datagram, datagrams_per_pass, server_cpu_us_per_datagram: what bounds the former:
+//   each datagram costs the server a system call and the loopback delivery behind it;
+// - latency_p50_us, latency_p99_us: time from the server's read of a datagram to the end of the
 //   service pass that sent what it caused (target: p99 at most 100 µs);
 // - server_kb_per_room: the server process's heap growth from empty to all rooms full, per room,
 //   the transport's peers included (target: at most 256 KB);
@@ -43,6 +45,7 @@ using namespace brix::net;
 namespace {
 
 constexpr int kBotsPerRoom = 10;
+constexpr double kStreamsPerSecond = 20;
 
 int envInt(const char* name, int def) {
     const char* v = std::getenv(name);
@@ -72,19 +75,21 @@ double cpuSeconds() {
 
 struct ServerReport {
     double cpu = 0;
-    uint64_t relayed = 0;
+    uint64_t relayed = 0, datagrams = 0, passes = 0;
     double p50 = 0, p99 = 0;
     size_t emptyKb = 0, fullKb = 0, endKb = 0;
 };
 
 // The server process: answers 'F' (rooms are full: note the memory and start measuring), 'E' (end:
 // send the report) and 'Q' (quit) on its control pipe.
-[[noreturn]] void serveInChild(int control, int reply, int eventsPerPass, double sendInterval) {
+[[noreturn]] void serveInChild(int control, int reply, int eventsPerPass, size_t datagramsPerPass,
+                               double sendInterval) {
     EnetServerOptions o;
     o.eventsPerPass = eventsPerPass;
+    o.datagramsPerPass = datagramsPerPass;
     o.sendIntervalSeconds = sendInterval;
     o.bind = "127.0.0.1";
-    o.maxPeers = 4095;
+    o.maxPeers = size_t(envInt("BRIX_UDP_BENCH_MAX_PEERS", 4095));
     o.peersPerAddress = 4095; // every client of the benchmark comes from 127.0.0.1
     o.measureLatency = envInt("BRIX_UDP_BENCH_LATENCY", 1) != 0; // the soak leaves it off
     EnetServer server(o);
@@ -98,7 +103,7 @@ struct ServerReport {
     ServerReport r;
     r.emptyKb = heapKb();
     double cpu0 = 0;
-    uint64_t relayed0 = 0;
+    uint64_t relayed0 = 0, datagrams0 = 0, passes0 = 0;
     for (;;) {
         server.service(1);
         pollfd p{control, POLLIN, 0};
@@ -109,11 +114,15 @@ struct ServerReport {
             r.fullKb = heapKb();
             cpu0 = cpuSeconds();
             relayed0 = server.server().stats().messagesOut;
+            datagrams0 = server.stats().datagramsOut;
+            passes0 = server.stats().passes;
             server.takeLatencies();
         } else if (c == 'E') {
             r.cpu = cpuSeconds() - cpu0;
             r.endKb = heapKb();
             r.relayed = server.server().stats().messagesOut - relayed0;
+            r.datagrams = server.stats().datagramsOut - datagrams0;
+            r.passes = server.stats().passes - passes0;
             std::vector<double> l = server.takeLatencies();
             std::sort(l.begin(), l.end());
             if (!l.empty()) {
@@ -180,9 +189,11 @@ struct Client {
     double nextShot = 0;
     int32_t shotsSent = 0;
     uint64_t bytesAtStart = 0;
+    double phase = 0; // when, within one stream period, its streams go (spread phases)
 };
 
 void BM_UdpRelay(benchmark::State& state) {
+    const bool spread = state.range(3) != 0;
     const double seconds =
         std::getenv("BRIX_UDP_BENCH_SECONDS") ? std::atof(std::getenv("BRIX_UDP_BENCH_SECONDS")) : 10;
     int toChild[2], fromChild[2];
@@ -191,7 +202,8 @@ void BM_UdpRelay(benchmark::State& state) {
     if (pid == 0) {
         ::close(toChild[1]);
         ::close(fromChild[0]);
-        serveInChild(toChild[0], fromChild[1], int(state.range(0)), double(state.range(1)) / 1e6);
+        serveInChild(toChild[0], fromChild[1], int(state.range(0)), size_t(state.range(1)),
+                     double(state.range(2)) / 1e6);
     }
     uint16_t port = 0;
     if (::read(fromChild[0], &port, sizeof port) != sizeof port) return state.SkipWithError("no server");
@@ -202,7 +214,9 @@ void BM_UdpRelay(benchmark::State& state) {
         auto c = std::make_unique<Client>();
         auto l = std::make_unique<EnetLink>(dir);
         c->link = l.get();
-        c->room = std::make_unique<RoomClient>(std::move(l), ClientSettings{Region::Eu, false, 20, 1.0});
+        c->room = std::make_unique<RoomClient>(std::move(l),
+                                               ClientSettings{Region::Eu, false, kStreamsPerSecond, 1.0});
+        c->phase = double((i * 389) % 1024) / 1024.0 / kStreamsPerSecond;
         c->room->setHost(&c->host);
         clients.push_back(std::move(c));
     }
@@ -256,9 +270,20 @@ void BM_UdpRelay(benchmark::State& state) {
                 if (!bot.empty()) c.host.bots.push_back(bot[0]);
             }
         }
-        double settle = wall() + 2;
-        while (wall() < settle)
-            pump(wall());
+        // The clients joined within moments of each other, so their streams go in step; players who
+        // came at different times stream at phases spread over the period.
+        const double settleStart = wall();
+        std::vector<bool> phased(size_t(last - first), !spread);
+        while (wall() < settleStart + 2) {
+            double now = wall();
+            pump(now);
+            for (int i = first; i < last; ++i) {
+                Client& c = *clients[size_t(i)];
+                if (phased[size_t(i - first)] || now < settleStart + c.phase) continue;
+                c.room->setSendRate(kStreamsPerSecond);
+                phased[size_t(i - first)] = true;
+            }
+        }
         ++ready;
         while (phase.load() != 2) {
             double now = wall();
@@ -318,6 +343,9 @@ void BM_UdpRelay(benchmark::State& state) {
         state.counters["server_kb_end"] = double(r.endKb);
         state.counters["relayed_msgs_per_core_s"] = r.cpu > 0 ? double(r.relayed) / r.cpu : 0;
         state.counters["relayed_msgs_per_s"] = double(r.relayed) / elapsed;
+        state.counters["msgs_per_datagram"] = r.datagrams ? double(r.relayed) / double(r.datagrams) : 0;
+        state.counters["datagrams_per_pass"] = r.passes ? double(r.datagrams) / double(r.passes) : 0;
+        state.counters["server_cpu_us_per_datagram"] = r.datagrams ? r.cpu * 1e6 / double(r.datagrams) : 0;
         state.counters["server_cpu_share"] = r.cpu / elapsed;
         state.counters["latency_p50_us"] = r.p50 * 1e6;
         state.counters["latency_p99_us"] = r.p99 * 1e6;
@@ -332,14 +360,19 @@ void BM_UdpRelay(benchmark::State& state) {
     (void)!::write(toChild[1], "Q", 1);
     ::waitpid(pid, nullptr, 0);
 }
-// The arguments are the server's events per pass and its send interval in microseconds: the
-// defaults (every pass sends), and a setting that gathers 5 ms of relays into each datagram.
+// The arguments are the server's events and datagrams per pass, its send interval in
+// microseconds, and whether the clients' stream phases are spread (else in step, as they joined):
+// the defaults, tighter and looser bounds on a pass, the same with spread phases, and settings that
+// gather 5 and 20 ms of relays into each datagram.
 BENCHMARK(BM_UdpRelay)
-    ->ArgNames({"events_per_pass", "send_interval_us"})
-    ->Args({2, 0})
-    ->Args({16, 0})
-    ->Args({256, 5000})
-    ->Args({256, 20000})
+    ->ArgNames({"events_per_pass", "datagrams_per_pass", "send_interval_us", "spread_phases"})
+    ->Args({256, 32, 0, 0})
+    ->Args({256, 16, 0, 0})
+    ->Args({256, 64, 0, 0})
+    ->Args({256, 32, 0, 1})
+    ->Args({256, 16, 0, 1})
+    ->Args({256, 4096, 5000, 0})
+    ->Args({256, 4096, 20000, 0})
     ->Iterations(1)
     ->Unit(benchmark::kSecond)
     ->UseRealTime();

@@ -71,6 +71,18 @@ struct EnetServer::Impl {
     std::function<void(std::string_view)> log;
     std::function<void(double)> passHook;
     std::vector<uint8_t> scratch;
+    // The transport's events taken at once, in the order they are handled: room by room.
+    struct Waiting {
+        ENetEvent event;
+        uint32_t room;  // of the connection when the event was taken, 0 for none
+        uint32_t order; // where the room's first event was taken
+        double taken;
+    };
+    std::unordered_map<uint32_t, size_t> firstOfRoom;
+    std::vector<Waiting> inbox;
+    size_t nextEvent = 0;
+    uint32_t sentCounted = 0; // the transport's count of sent datagrams at the last pass
+    double firstRead = -1;    // when the transport read its first datagram of this service call
     std::vector<double> arrivals, latencies; // of this pass; kept ones
     double lastSend = 0;
 
@@ -118,6 +130,9 @@ int ENET_CALLBACK intercept(ENetHost* host, ENetEvent*) {
     EnetServer::Impl* s = tServing;
     if (!s) return 0;
     ++s->stats.datagramsIn;
+    // A latency counts from the socket read: the transport reads every waiting datagram before it
+    // hands over the first event.
+    if (s->options.measureLatency && s->firstRead < 0) s->firstRead = s->now();
     std::span<const uint8_t> d(host->receivedData, host->receivedDataLength);
     const ENetAddress& from = host->receivedAddress;
     if (UdpCookie::isRequest(d)) {
@@ -151,6 +166,8 @@ EnetServer::EnetServer(EnetServerOptions options)
 }
 
 EnetServer::~EnetServer() {
+    for (size_t i = impl_->nextEvent; i < impl_->inbox.size(); ++i)
+        if (impl_->inbox[i].event.type == ENET_EVENT_TYPE_RECEIVE) enet_packet_destroy(impl_->inbox[i].event.packet);
     if (impl_->host) enet_host_destroy(impl_->host);
     enet_deinitialize();
 }
@@ -229,85 +246,112 @@ void EnetServer::close(ConnectionId to) {
     impl_->toClose.push_back(to);
 }
 
+void EnetServer::handleEvent(size_t index) {
+    Impl& s = *impl_;
+    Impl::Waiting& w = s.inbox[index];
+    ENetEvent& ev = w.event;
+    switch (ev.type) {
+    case ENET_EVENT_TYPE_CONNECT: {
+        ConnectionId id = s.nextId++;
+        ev.peer->data = reinterpret_cast<void*>(uintptr_t(id));
+        Impl::Peer& p = s.peers[id];
+        s.order.push_back(id);
+        p.peer = ev.peer;
+        p.ip = ev.peer->address.host;
+        enet_peer_timeout(ev.peer, 0, s.options.timeoutMinimumMs, s.options.timeoutMaximumMs);
+        size_t& fromHere = s.perAddress[p.ip];
+        ++fromHere;
+        if (fromHere > s.options.peersPerAddress) {
+            ++s.stats.crowdedAddresses;
+            s.say("connection " + std::to_string(id) + " from " + addressText(ev.peer->address) +
+                  " refused: more than " + std::to_string(s.options.peersPerAddress) +
+                  " connections from this address");
+            ErrorReply why{ErrorCode::LimitExceeded, 0, 0, "too many connections from this address"};
+            if (encodeOne(why, s.scratch)) {
+                p.reliable.add(s.scratch);
+                s.flushPeer(p);
+            }
+            p.closing = true;
+            enet_peer_disconnect_later(ev.peer, uint32_t(EnetReason::CrowdedAddress));
+            break;
+        }
+        p.registered = true;
+        s.say("connection " + std::to_string(id) + " from " + addressText(ev.peer->address));
+        server_.connectionOpened(id);
+        break;
+    }
+    case ENET_EVENT_TYPE_RECEIVE: {
+        if (s.options.measureLatency) s.arrivals.push_back(w.taken);
+        ConnectionId id = ConnectionId(uintptr_t(ev.peer->data));
+        auto it = s.peers.find(id);
+        if (it != s.peers.end() && it->second.registered && !it->second.closing) {
+            bool whole =
+                MessageBatch::split(std::span<const uint8_t>(ev.packet->data, ev.packet->dataLength),
+                                    [&](std::span<const uint8_t> m) { server_.receive(id, m); });
+            if (!whole) ++s.stats.badBatches;
+        }
+        enet_packet_destroy(ev.packet);
+        break;
+    }
+    case ENET_EVENT_TYPE_DISCONNECT: {
+        ConnectionId id = ConnectionId(uintptr_t(ev.peer->data));
+        auto it = s.peers.find(id);
+        if (it != s.peers.end()) {
+            bool lost = !it->second.closing && ev.data == uint32_t(EnetReason::None);
+            if (it->second.registered) {
+                s.say("connection " + std::to_string(id) +
+                      " closed: " + (it->second.closing ? "by the server" : enetReasonText(ev.data)));
+                server_.connectionClosed(id, lost);
+            }
+            if (--s.perAddress[it->second.ip] == 0) s.perAddress.erase(it->second.ip);
+            s.peers.erase(it);
+            auto at = std::find(s.order.begin(), s.order.end(), id);
+            if (at != s.order.end()) {
+                *at = s.order.back();
+                s.order.pop_back();
+            }
+        }
+        ev.peer->data = nullptr;
+        break;
+    }
+    case ENET_EVENT_TYPE_NONE:
+        break;
+    }
+}
+
 void EnetServer::service(uint32_t timeoutMs) {
     Impl& s = *impl_;
     if (!s.host) return;
     tServing = &s;
     server_.advanceTime(s.now());
-    ENetEvent ev;
-    int got = enet_host_service(s.host, &ev, timeoutMs);
-    int handled = 0;
+    if (s.nextEvent >= s.inbox.size()) {
+        s.inbox.clear();
+        s.nextEvent = 0;
+        ENetEvent ev;
+        s.firstRead = -1;
+        int got = enet_host_service(s.host, &ev, timeoutMs);
+        double taken = s.firstRead >= 0 ? s.firstRead : s.now();
+        while (got > 0) {
+            ConnectionId id = ev.peer ? ConnectionId(uintptr_t(ev.peer->data)) : 0;
+            s.inbox.push_back({ev, id ? server_.roomOfConnection(id) : 0, 0, taken});
+            if (s.inbox.size() >= size_t(std::max(1, s.options.eventsPerPass))) break;
+            got = enet_host_check_events(s.host, &ev);
+        }
+        // Rooms in the order of their first event, each connection's events in their order: only
+        // different rooms' events are regrouped.
+        s.firstOfRoom.clear();
+        for (size_t i = 0; i < s.inbox.size(); ++i)
+            s.inbox[i].order = uint32_t(s.firstOfRoom.emplace(s.inbox[i].room, i).first->second);
+        std::stable_sort(s.inbox.begin(), s.inbox.end(),
+                         [](const Impl::Waiting& a, const Impl::Waiting& b) { return a.order < b.order; });
+    }
     server_.advanceTime(s.now());
-    while (got > 0) {
-        switch (ev.type) {
-        case ENET_EVENT_TYPE_CONNECT: {
-            ConnectionId id = s.nextId++;
-            ev.peer->data = reinterpret_cast<void*>(uintptr_t(id));
-            Impl::Peer& p = s.peers[id];
-            s.order.push_back(id);
-            p.peer = ev.peer;
-            p.ip = ev.peer->address.host;
-            enet_peer_timeout(ev.peer, 0, s.options.timeoutMinimumMs, s.options.timeoutMaximumMs);
-            size_t& fromHere = s.perAddress[p.ip];
-            ++fromHere;
-            if (fromHere > s.options.peersPerAddress) {
-                ++s.stats.crowdedAddresses;
-                s.say("connection " + std::to_string(id) + " from " + addressText(ev.peer->address) +
-                      " refused: more than " + std::to_string(s.options.peersPerAddress) +
-                      " connections from this address");
-                ErrorReply why{ErrorCode::LimitExceeded, 0, 0, "too many connections from this address"};
-                if (encodeOne(why, s.scratch)) {
-                    p.reliable.add(s.scratch);
-                    s.flushPeer(p);
-                }
-                p.closing = true;
-                enet_peer_disconnect_later(ev.peer, uint32_t(EnetReason::CrowdedAddress));
-                break;
-            }
-            p.registered = true;
-            s.say("connection " + std::to_string(id) + " from " + addressText(ev.peer->address));
-            server_.connectionOpened(id);
+    // Whole rooms a pass, until the pass has its datagrams.
+    for (size_t first = s.nextEvent; s.nextEvent < s.inbox.size(); ++s.nextEvent) {
+        if (s.nextEvent > first && s.inbox[s.nextEvent].room != s.inbox[s.nextEvent - 1].room &&
+            s.withBatches.size() >= s.options.datagramsPerPass)
             break;
-        }
-        case ENET_EVENT_TYPE_RECEIVE: {
-            if (s.options.measureLatency) s.arrivals.push_back(s.now());
-            ConnectionId id = ConnectionId(uintptr_t(ev.peer->data));
-            auto it = s.peers.find(id);
-            if (it != s.peers.end() && it->second.registered && !it->second.closing) {
-                bool whole =
-                    MessageBatch::split(std::span<const uint8_t>(ev.packet->data, ev.packet->dataLength),
-                                        [&](std::span<const uint8_t> m) { server_.receive(id, m); });
-                if (!whole) ++s.stats.badBatches;
-            }
-            enet_packet_destroy(ev.packet);
-            break;
-        }
-        case ENET_EVENT_TYPE_DISCONNECT: {
-            ConnectionId id = ConnectionId(uintptr_t(ev.peer->data));
-            auto it = s.peers.find(id);
-            if (it != s.peers.end()) {
-                bool lost = !it->second.closing && ev.data == uint32_t(EnetReason::None);
-                if (it->second.registered) {
-                    s.say("connection " + std::to_string(id) +
-                          " closed: " + (it->second.closing ? "by the server" : enetReasonText(ev.data)));
-                    server_.connectionClosed(id, lost);
-                }
-                if (--s.perAddress[it->second.ip] == 0) s.perAddress.erase(it->second.ip);
-                s.peers.erase(it);
-                auto at = std::find(s.order.begin(), s.order.end(), id);
-                if (at != s.order.end()) {
-                    *at = s.order.back();
-                    s.order.pop_back();
-                }
-            }
-            ev.peer->data = nullptr;
-            break;
-        }
-        case ENET_EVENT_TYPE_NONE:
-            break;
-        }
-        if (++handled >= s.options.eventsPerPass) break;
-        got = enet_host_check_events(s.host, &ev);
+        handleEvent(s.nextEvent);
     }
     if (s.passHook) s.passHook(s.now());
     server_.flush();
@@ -342,6 +386,10 @@ void EnetServer::service(uint32_t timeoutMs) {
         enet_peer_disconnect(p.peer, uint32_t(EnetReason::TooSlow));
     }
     enet_host_flush(s.host);
+    ++s.stats.passes;
+    // The transport's own count is 32 bits and wraps.
+    s.stats.datagramsOut += uint32_t(s.host->totalSentPackets - s.sentCounted);
+    s.sentCounted = s.host->totalSentPackets;
     if (!s.arrivals.empty()) {
         double done = s.now();
         for (double t : s.arrivals)

@@ -33,20 +33,25 @@ struct EnetServerOptions {
     uint32_t timeoutMinimumMs = 5000;   // a silent peer is dropped between these
     uint32_t timeoutMaximumMs = 15000;
     RoomServerLimits limits;
-    // A pass handles at most this many transport events before it sends what they caused; the rest
-    // wait for the next pass. Fewer: less delay added to each relay; more: fewer datagrams, as
-    // what a pass sends to one peer travels together.
-    int eventsPerPass = 16;
+    // A pass takes the transport's waiting events (at most `eventsPerPass`), handles them room by
+    // room, and sends what they caused once it has output for `datagramsPerPass` peers; the rest
+    // wait for the next pass. A pass's length is about its datagrams' system calls, so the bound
+    // on datagrams bounds the delay each relay waits; a room's traffic handled together travels
+    // together, several messages a datagram.
+    int eventsPerPass = 256;
+    size_t datagramsPerPass = 32;
     // What the passes gather for a peer is sent at most this often (0: after every pass). Longer:
     // more messages a datagram and fewer system calls, each relay held back up to that long.
     double sendIntervalSeconds = 0;
-    // Keep, for each received datagram, the time from its arrival in a pass to the end of the pass
-    // that sent what it caused (for benchmarks; see takeLatencies).
+    // Keep, for each received message batch, the time from the socket read that brought it to the
+    // end of the pass that sent what it caused (for benchmarks; see takeLatencies).
     bool measureLatency = false;
 };
 
 struct EnetServerStats {
+    uint64_t passes = 0;
     uint64_t datagramsIn = 0;
+    uint64_t datagramsOut = 0; // everything the transport sent, its acknowledgements and pings included
     uint64_t cookieRequests = 0;
     uint64_t cookieBytesOut = 0;    // the only bytes sent to addresses that have not answered yet
     uint64_t unverifiedBytesIn = 0; // what such addresses sent
@@ -67,7 +72,9 @@ public:
     // Binds the socket; false with the reason when it cannot.
     bool start(std::string& error);
     uint16_t port() const;
-    // One pass: waits up to `timeoutMs` for traffic, handles all that came, sends what is due.
+    // One pass: waits up to `timeoutMs` for traffic, handles what came room by room within the
+    // pass's bounds, sends what is due. Events past the bounds are the next pass's, which then
+    // does not wait.
     void service(uint32_t timeoutMs);
     // Tells every connected client that the server is going, then disconnects them, waiting at
     // most `graceMs` for their acknowledgements.
@@ -92,6 +99,7 @@ public:
     struct Impl; // the transport's state, opaque outside its source
 
 private:
+    void handleEvent(size_t inboxIndex);
     void send(ConnectionId to, std::span<const uint8_t> bytes, Delivery delivery) override;
     void close(ConnectionId to) override;
 

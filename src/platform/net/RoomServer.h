@@ -132,6 +132,12 @@ public:
     const ServerRoom* findRoom(std::string_view gameVersion, Region region, std::string_view name) const;
     size_t roomCount() const { return rooms_.size(); }
     size_t connectionCount() const { return conns_.size(); }
+    // The room a connection is in (its server-side id), 0 when none: a transport gathers what one
+    // room's members sent so that their relays travel together.
+    uint32_t roomOfConnection(ConnectionId id) const {
+        auto it = conns_.find(id);
+        return it == conns_.end() ? 0 : it->second.roomId;
+    }
     // Every broken invariant, described; empty when the whole state is consistent.
     std::vector<std::string> checkInvariants() const;
     // A text rendering of the whole state, to show that a refused message changed nothing.

@@ -97,5 +97,43 @@ TEST(UdpRoom, EightClientsHandOverOnADropAndOnlyTheTokenRejoins) {
     EXPECT_TRUE(w.server.server().checkInvariants().empty());
 }
 
+// A pass that may send to only one peer handles one room's events and keeps the rest for the next
+// passes: nothing taken from the transport is lost, and each sender's calls stay in order although
+// the events of the two rooms are regrouped.
+TEST(UdpRoom, EventsCarriedOverPassesArriveWholeAndInEachSendersOrder) {
+    EnetServerOptions o = UdpWorld::fastOptions();
+    o.datagramsPerPass = 1;
+    UdpWorld w(o);
+    ASSERT_TRUE(w.started);
+    UdpClient& ann = w.add("Ann");
+    UdpClient& bob = w.add("Bob");
+    UdpClient& cid = w.add("Cid");
+    UdpClient& dee = w.add("Dee");
+    for (UdpClient* c : {&ann, &bob, &cid, &dee})
+        ASSERT_TRUE(w.online(*c));
+    ASSERT_TRUE(w.create(ann, "Docks"));
+    ASSERT_TRUE(w.join(bob, "Docks"));
+    ASSERT_TRUE(w.create(cid, "Yard"));
+    ASSERT_TRUE(w.join(dee, "Yard"));
+    bob.host.rpcs.clear();
+    dee.host.rpcs.clear();
+    // One datagram a call, the two rooms' interleaved, all waiting before the server's next pass.
+    constexpr int kCalls = 40;
+    double now = wallSeconds();
+    for (int i = 0; i < kCalls; ++i)
+        for (UdpClient* c : {&ann, &cid}) {
+            ASSERT_TRUE((*c)->rpc(kSceneView, "Hit", RpcTarget::Others, {Value(int32_t(i))}));
+            (*c)->sendOutgoing(now);
+        }
+    ASSERT_TRUE(w.until([&] { return bob.host.rpcs.size() >= size_t(kCalls) && dee.host.rpcs.size() >= size_t(kCalls); }));
+    w.pumpFor(0.1);
+    for (UdpClient* c : {&bob, &dee}) {
+        ASSERT_EQ(c->host.rpcs.size(), size_t(kCalls)) << "each exactly once";
+        for (int i = 0; i < kCalls; ++i)
+            EXPECT_EQ(c->host.rpcs[size_t(i)].args.at(0), Value(int32_t(i))) << "in the order sent";
+    }
+    EXPECT_TRUE(w.server.server().checkInvariants().empty());
+}
+
 } // namespace
 } // namespace brix::net::test
