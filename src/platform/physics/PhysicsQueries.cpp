@@ -80,6 +80,31 @@ bool PhysicsWorld::accepts(const btCollisionObject* obj, const QueryFilter& f) c
     return true;
 }
 
+bool PhysicsWorld::boundsMeetRay(const btCollisionObject* obj, const btVector3& from,
+                                 const btVector3& to) const {
+    btVector3 lo, hi;
+    obj->getCollisionShape()->getAabb(obj->getWorldTransform(), lo, hi);
+    // With the room Bullet leaves around every box for contacts.
+    const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    lo -= pad;
+    hi += pad;
+    // The segment against the box, one pair of planes at a time.
+    float enter = 0.0f, leave = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float o = float(from[i]), d = float(to[i] - from[i]);
+        if (d == 0.0f) {
+            if (o < float(lo[i]) || o > float(hi[i])) return false;
+            continue;
+        }
+        float t0 = (float(lo[i]) - o) / d, t1 = (float(hi[i]) - o) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::fmax(enter, t0);
+        leave = std::fmin(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
 Collider* PhysicsWorld::colliderOf(const btCollisionObject* obj, int child) const {
     auto* e = static_cast<const PhysicsEntry*>(obj->getUserPointer());
     if (!e) return nullptr;
@@ -99,7 +124,8 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 dir, float maxDistance, const Query
         Callback(const btVector3& a, const btVector3& b, const PhysicsWorld& w, const QueryFilter& f)
             : ClosestRayResultCallback(a, b), world(w), filter(f) {}
         bool needsCollision(btBroadphaseProxy* p) const override {
-            return world.accepts(objectOf(p), filter);
+            return world.accepts(objectOf(p), filter) &&
+                   world.boundsMeetRay(objectOf(p), m_rayFromWorld, m_rayToWorld);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
             if (r.m_hitFraction <= 0.0f) return m_closestHitFraction; // began inside it
@@ -134,7 +160,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 dir, float ma
         Callback(const btVector3& a, const btVector3& b, const PhysicsWorld& w, const QueryFilter& f)
             : AllHitsRayResultCallback(a, b), world(w), filter(f) {}
         bool needsCollision(btBroadphaseProxy* p) const override {
-            return world.accepts(objectOf(p), filter);
+            return world.accepts(objectOf(p), filter) &&
+                   world.boundsMeetRay(objectOf(p), m_rayFromWorld, m_rayToWorld);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
             if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;

@@ -157,6 +157,10 @@ public:
     // Used by the dispatcher: whether Bullet should look at the pair at all.
     bool wantsPair(const btCollisionObject* a, const btCollisionObject* b) const;
     bool accepts(const btCollisionObject* obj, const QueryFilter& f) const;
+    // Whether the segment crosses the object's bounds. Bullet's ray test on a convex shape may
+    // report a hit on a shape the ray only passes close by; a ray outside the bounds is not
+    // given to it.
+    bool boundsMeetRay(const btCollisionObject* obj, const btVector3& from, const btVector3& to) const;
     // The collider of a hit on an object (a body's compound child by index).
     Collider* colliderOf(const btCollisionObject* obj, int childIndex) const;
 

@@ -200,6 +200,25 @@ TEST(PhysicsQueries, QueriesSeeCollidersJustEnabledAndMovedButNotDisabledOnes) {
     EXPECT_FALSE(s.physics.raycast({0, 0, 0}, {0, 0, 1}, 10));
 }
 
+// A ray that starts a few centimetres from a small turned box and runs away from it (a shot
+// from a player standing against another's head) must not report the box.
+TEST(PhysicsQueries, ARayStartingBesideATurnedBoxAndLeavingItDoesNotHitIt) {
+    PhysicsScene s;
+    BoxCollider* head = s.box("Head", {15.4504356f, 1.83716536f, -7.33283186f}, {0.35f, 0.35f, 0.35f});
+    head->transform().setRotation(Quat{-0.0262016449f, 0.950722873f, -0.0485265367f, -0.305097938f});
+    const Vec3 origin{15.425498f, 1.60879219f, -7.40014219f};
+    for (Vec3 target :
+         {Vec3{-13.658473f, 1.29666364f, -12.3550205f}, Vec3{-14.2382898f, 1.29678202f, -12.8897371f}}) {
+        RaycastHit hit;
+        EXPECT_FALSE(s.physics.raycast(origin, target - origin, hit, 40.0f)) << hit.point;
+        EXPECT_TRUE(s.physics.raycastAll(origin, target - origin, 40.0f).empty());
+    }
+    // A ray from below does reach it.
+    RaycastHit hit;
+    ASSERT_TRUE(s.physics.raycast({15.45f, 0.5f, -7.33f}, Vec3::up(), hit, 5.0f));
+    EXPECT_EQ(hit.collider, head);
+}
+
 TEST(PhysicsQueries, HitsOnABodyNameTheColliderThatWasStruck) {
     PhysicsScene s;
     GameObject* o = s.object("Dumbbell", {0, 5, 0});
