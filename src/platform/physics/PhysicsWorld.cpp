@@ -285,6 +285,7 @@ void PhysicsWorld::addToWorld(ColliderEntry& e) {
     world_->addCollisionObject(e.object.get(), layerGroup(e.layer),
                                static_cast<int>(layers.collisionMask(e.layer)));
     world_->updateSingleAabb(e.object.get());
+    e.loose = false;
 }
 
 void PhysicsWorld::addToWorld(BodyEntry& e) {
@@ -426,7 +427,35 @@ void PhysicsWorld::syncCollider(ColliderEntry& e) {
     e.pos = p;
     e.rot = q;
     e.object->setWorldTransform(bt(p, q));
-    world_->updateSingleAabb(e.object.get());
+    if (isRestingEntry(&e))
+        pushRestingBounds(e);
+    else
+        world_->updateSingleAabb(e.object.get());
+}
+
+// How much room a moved resting collider's broadphase box leaves around it: a limb's box is
+// refitted every few frames instead of every frame.
+constexpr float kLooseSlack = 0.25f;
+
+void PhysicsWorld::pushRestingBounds(ColliderEntry& e) {
+    btVector3 lo, hi;
+    e.object->getCollisionShape()->getAabb(e.object->getWorldTransform(), lo, hi);
+    // As Bullet pads every box, for contacts just beyond the surface.
+    const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    e.boundsMin = lo - pad;
+    e.boundsMax = hi + pad;
+    bool inside = e.loose;
+    for (int i = 0; i < 3 && inside; ++i)
+        inside = e.looseMin[i] <= e.boundsMin[i] && e.boundsMax[i] <= e.looseMax[i];
+    if (!inside) {
+        const btVector3 slack(kLooseSlack, kLooseSlack, kLooseSlack);
+        e.loose = true;
+        e.looseMin = e.boundsMin - slack;
+        e.looseMax = e.boundsMax + slack;
+    }
+    // The same box again costs Bullet little and keeps the proxy among the moving ones, so the
+    // tree of the standing ones is left as it was.
+    broadphase_->setAabb(e.object->getBroadphaseHandle(), e.looseMin, e.looseMax, dispatcher_.get());
 }
 
 void PhysicsWorld::syncBody(BodyEntry& e) {

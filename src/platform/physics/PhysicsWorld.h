@@ -54,6 +54,11 @@ struct ColliderEntry : PhysicsEntry {
     uint64_t version = 0; // its transform's world version when pos and rot were taken
     int layer = 0;
     bool trigger = false;
+    // A resting collider that game code moves (a hit box on an animated limb) keeps a roomier
+    // box in the broadphase, so most moves leave the tree as it is; `bounds` is the true one,
+    // which queries test before they look at the shape.
+    bool loose = false;
+    btVector3 boundsMin, boundsMax, looseMin, looseMax;
 };
 
 struct BodyEntry : PhysicsEntry {
@@ -161,6 +166,8 @@ public:
     // report a hit on a shape the ray only passes close by; a ray outside the bounds is not
     // given to it.
     bool boundsMeetRay(const btCollisionObject* obj, const btVector3& from, const btVector3& to) const;
+    // False when only a loose broadphase box brought the object to a query for the box lo..hi.
+    bool boundsMeet(const btCollisionObject* obj, const btVector3& lo, const btVector3& hi) const;
     // The collider of a hit on an object (a body's compound child by index).
     Collider* colliderOf(const btCollisionObject* obj, int childIndex) const;
 
@@ -215,6 +222,7 @@ private:
     ColliderKind kindOf(const Collider& c) const;
     void syncCollider(ColliderEntry& e);
     void syncBody(BodyEntry& e);
+    void pushRestingBounds(ColliderEntry& e);
     void applyForces();
     void writeBack();
     void markObjectColliders(GameObject& obj);

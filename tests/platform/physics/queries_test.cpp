@@ -219,6 +219,30 @@ TEST(PhysicsQueries, ARayStartingBesideATurnedBoxAndLeavingItDoesNotHitIt) {
     EXPECT_EQ(hit.collider, head);
 }
 
+// A box that game code moves a little every frame, as a limb's hit box: each query sees it
+// exactly where it is now, never where it was nor in the room around it.
+TEST(PhysicsQueries, ABoxMovedALittleEachFrameIsFoundExactlyWhereItIs) {
+    PhysicsScene s;
+    BoxCollider* limb = s.box("Limb", {0, 1, 0}, {0.3f, 0.3f, 0.3f});
+    for (int frame = 1; frame <= 30; ++frame) {
+        const float x = 0.03f * float(frame) * (frame > 20 ? -1.0f : 1.0f);
+        limb->transform().setPosition({x, 1, 0});
+        if (frame == 12) s.physics.ignoreLayerCollision(5, 6); // Bullet makes every proxy again
+        s.step();
+        const std::string at = "frame " + std::to_string(frame);
+        RaycastHit hit;
+        ASSERT_TRUE(s.physics.raycast({x + 0.1f, 5, 0}, Vec3::down(), hit)) << at;
+        EXPECT_EQ(hit.collider, limb) << at;
+        EXPECT_NEAR(hit.point.y, 1.15f, 0.01f) << at;
+        EXPECT_FALSE(s.physics.raycast({x + 0.25f, 5, 0}, Vec3::down())) << at;
+        EXPECT_FALSE(s.physics.raycast({x - 0.25f, 5, 0}, Vec3::down())) << at;
+        EXPECT_EQ(s.physics.overlapSphere({x, 1.2f, 0}, 0.1f), std::vector<Collider*>{limb}) << at;
+        EXPECT_TRUE(s.physics.overlapSphere({x + 0.3f, 1, 0}, 0.1f).empty()) << at;
+        EXPECT_TRUE(s.physics.sphereCast({x, 1, -3}, 0.1f, {0, 0, 1}, hit, 6.0f)) << at;
+        EXPECT_FALSE(s.physics.sphereCast({x + 0.3f, 1, -3}, 0.1f, {0, 0, 1}, hit, 6.0f)) << at;
+    }
+}
+
 TEST(PhysicsQueries, HitsOnABodyNameTheColliderThatWasStruck) {
     PhysicsScene s;
     GameObject* o = s.object("Dumbbell", {0, 5, 0});
