@@ -295,6 +295,7 @@ void PhysicsWorld::addToWorld(BodyEntry& e) {
     Transform& t = obj.transform();
     e.pos = t.position();
     e.rot = t.rotation();
+    e.version = t.worldVersion();
     e.mass = std::fmax(rb->mass, 1e-4f);
     e.kinematic = rb->isKinematic;
     e.gravity = rb->useGravity;
@@ -392,17 +393,17 @@ void PhysicsWorld::takeOut(BodyEntry& e) {
 
 void PhysicsWorld::prepareQuery() {
     if (engine_.time().frameCount != syncedFrame_)
-        syncTransforms();
+        syncTransforms(false);
     else
         flush();
 }
 
-void PhysicsWorld::syncTransforms() {
+void PhysicsWorld::syncTransforms(bool full) {
     flush();
     for (auto& e : colliders_)
         if (e && e->inWorld && e->kind != ColliderKind::BodyPart) syncCollider(*e);
     for (auto& b : bodies_)
-        if (b && b->inWorld) syncBody(*b);
+        if (b && b->inWorld) syncBody(*b, full);
     flush(); // entries whose shape, layer or kind changed join again
     syncedFrame_ = engine_.time().frameCount;
 }
@@ -458,10 +459,17 @@ void PhysicsWorld::pushRestingBounds(ColliderEntry& e) {
     broadphase_->setAabb(e.object->getBroadphaseHandle(), e.looseMin, e.looseMax, dispatcher_.get());
 }
 
-void PhysicsWorld::syncBody(BodyEntry& e) {
+void PhysicsWorld::syncBody(BodyEntry& e, bool full) {
     Rigidbody* rb = e.rb.get();
     if (!rb) return;
     GameObject& obj = rb->gameObject();
+    Transform& t = obj.transform();
+    if (!full && obj.layer() == e.layer) {
+        // A query sees where the body is and its layer; its settings and shapes are taken in
+        // at the next step.
+        if (t.worldVersion() != e.version) pushBodyPose(e, t);
+        return;
+    }
     bool changed = std::fmax(rb->mass, 1e-4f) != e.mass || rb->isKinematic != e.kinematic ||
                    rb->useGravity != e.gravity || rb->freezeRotation != e.freezeRotation ||
                    rb->drag != e.drag || rb->angularDrag != e.angularDrag || obj.layer() != e.layer;
@@ -474,7 +482,11 @@ void PhysicsWorld::syncBody(BodyEntry& e) {
         takeOut(e);
         return;
     }
-    Transform& t = obj.transform();
+    if (t.worldVersion() != e.version) pushBodyPose(e, t);
+}
+
+void PhysicsWorld::pushBodyPose(BodyEntry& e, const Transform& t) {
+    e.version = t.worldVersion();
     Vec3 p = t.position();
     Quat q = t.rotation();
     if (p == e.pos && q == e.rot) return;
@@ -530,6 +542,7 @@ void PhysicsWorld::writeBack() {
         // What the transform reads back, so the next sync sees no move by game code.
         b->pos = t.position();
         b->rot = t.rotation();
+        b->version = t.worldVersion();
     }
 }
 

@@ -27,6 +27,7 @@ namespace brix {
 class CharacterController;
 class Engine;
 class Rigidbody;
+class Transform;
 
 // The user pointer of every Bullet object in the world.
 struct PhysicsEntry {
@@ -50,7 +51,7 @@ struct ColliderEntry : PhysicsEntry {
     ColliderShape desc;
     Vec3 pos;
     Quat rot;
-    Vec3 center; // the collider's centre (a body part's places it in the compound)
+    Vec3 center;          // the collider's centre (a body part's places it in the compound)
     uint64_t version = 0; // its transform's world version when pos and rot were taken
     int layer = 0;
     bool trigger = false;
@@ -68,7 +69,8 @@ struct BodyEntry : PhysicsEntry {
     std::vector<ColliderEntry*> parts; // in compound child order
     Vec3 pos;                          // pose last pushed in or written back
     Quat rot;
-    Vec3 velocityBefore; // at the start of the last step, for contact reports
+    uint64_t version = 0; // its transform's world version when pos and rot were read
+    Vec3 velocityBefore;  // at the start of the last step, for contact reports
     float mass = 0, drag = 0, angularDrag = 0;
     bool kinematic = false, gravity = true, freezeRotation = false;
     int layer = 0;
@@ -127,7 +129,9 @@ public:
     void rebuild();
     // Adds the entries waiting to join; pushes moved transforms.
     void flush();
-    void syncTransforms();
+    // Pushes moved transforms and rebuilds what changed. A query's sync (`full` false) follows a
+    // body's moves and layer but leaves its settings and shapes to the next step.
+    void syncTransforms(bool full = true);
     // Before a query: joins waiting entries and, once per frame, pushes moved transforms.
     void prepareQuery();
     uint64_t stepCount() const { return steps_; }
@@ -221,7 +225,8 @@ private:
     void takeOut(BodyEntry& e);
     ColliderKind kindOf(const Collider& c) const;
     void syncCollider(ColliderEntry& e);
-    void syncBody(BodyEntry& e);
+    void syncBody(BodyEntry& e, bool full);
+    void pushBodyPose(BodyEntry& e, const Transform& t);
     void pushRestingBounds(ColliderEntry& e);
     void applyForces();
     void writeBack();

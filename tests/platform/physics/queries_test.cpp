@@ -243,6 +243,31 @@ TEST(PhysicsQueries, ABoxMovedALittleEachFrameIsFoundExactlyWhereItIs) {
     }
 }
 
+// Between steps a query sees a body where game code put it and on the layer it was given.
+TEST(PhysicsQueries, QueriesFollowABodyMovedOrGivenAnotherLayerSinceTheStep) {
+    for (bool kinematic : {true, false}) {
+        PhysicsScene s;
+        BoxCollider* crate = s.box("Crate", {0, 1, 5}, {1, 1, 1});
+        auto* rb = crate->gameObject().addComponent<Rigidbody>();
+        rb->isKinematic = kinematic;
+        rb->useGravity = false;
+        s.step();
+        const char* what = kinematic ? "kinematic" : "simulated";
+        EXPECT_TRUE(s.physics.raycast({0, 1, 0}, {0, 0, 1}, 10)) << what;
+        crate->transform().setPosition({0, 8, 5});
+        s.step(); // the queries of this frame come after the step
+        EXPECT_FALSE(s.physics.raycast({0, 1, 0}, {0, 0, 1}, 10)) << what;
+        crate->transform().setPosition({0, 1, 5});
+        EXPECT_FALSE(s.physics.raycast({0, 1, 0}, {0, 0, 1}, 10))
+            << what << ": moved after this frame's first query";
+        s.engine.tick(kStep * 0.5f); // a frame without a step
+        EXPECT_TRUE(s.physics.raycast({0, 1, 0}, {0, 0, 1}, 10)) << what << ": the next frame's query";
+        crate->gameObject().setLayer(1); // IgnoreRaycast
+        s.engine.tick(kStep * 0.5f);
+        EXPECT_FALSE(s.physics.raycast({0, 1, 0}, {0, 0, 1}, 10)) << what << ": on the ignored layer";
+    }
+}
+
 TEST(PhysicsQueries, HitsOnABodyNameTheColliderThatWasStruck) {
     PhysicsScene s;
     GameObject* o = s.object("Dumbbell", {0, 5, 0});
