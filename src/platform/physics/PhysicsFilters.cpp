@@ -60,7 +60,10 @@ void PhysicsWorld::refreshLayerFilters() {
         world_->refreshBroadphaseProxy(o);
     };
     for (auto& e : colliders_)
-        if (e && e->inWorld && e->object) refresh(e->object.get(), e->layer);
+        if (e && e->inWorld && e->object) {
+            refresh(e->object.get(), e->layer);
+            e->loose = false; // Bullet gave it a new proxy with its true box
+        }
     for (auto& b : bodies_)
         if (b && b->inWorld) refresh(b->body.get(), b->layer);
 }

@@ -80,6 +80,55 @@ bool PhysicsWorld::accepts(const btCollisionObject* obj, const QueryFilter& f) c
     return true;
 }
 
+namespace {
+
+const ColliderEntry* looseEntry(const btCollisionObject* obj) {
+    auto* e = static_cast<const PhysicsEntry*>(obj->getUserPointer());
+    if (!e || e->isBody) return nullptr;
+    auto* c = static_cast<const ColliderEntry*>(e);
+    return c->loose ? c : nullptr;
+}
+
+} // namespace
+
+bool PhysicsWorld::boundsMeet(const btCollisionObject* obj, const btVector3& lo, const btVector3& hi) const {
+    const ColliderEntry* c = looseEntry(obj);
+    if (!c) return true;
+    for (int i = 0; i < 3; ++i)
+        if (hi[i] < c->boundsMin[i] || lo[i] > c->boundsMax[i]) return false;
+    return true;
+}
+
+bool PhysicsWorld::boundsMeetRay(const btCollisionObject* obj, const btVector3& from,
+                                 const btVector3& to) const {
+    btVector3 lo, hi;
+    if (const ColliderEntry* c = looseEntry(obj)) {
+        lo = c->boundsMin;
+        hi = c->boundsMax;
+    } else {
+        obj->getCollisionShape()->getAabb(obj->getWorldTransform(), lo, hi);
+        // With the room Bullet leaves around every box for contacts.
+        const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+        lo -= pad;
+        hi += pad;
+    }
+    // The segment against the box, one pair of planes at a time.
+    float enter = 0.0f, leave = 1.0f;
+    for (int i = 0; i < 3; ++i) {
+        const float o = float(from[i]), d = float(to[i] - from[i]);
+        if (d == 0.0f) {
+            if (o < float(lo[i]) || o > float(hi[i])) return false;
+            continue;
+        }
+        float t0 = (float(lo[i]) - o) / d, t1 = (float(hi[i]) - o) / d;
+        if (t0 > t1) std::swap(t0, t1);
+        enter = std::fmax(enter, t0);
+        leave = std::fmin(leave, t1);
+        if (enter > leave) return false;
+    }
+    return true;
+}
+
 Collider* PhysicsWorld::colliderOf(const btCollisionObject* obj, int child) const {
     auto* e = static_cast<const PhysicsEntry*>(obj->getUserPointer());
     if (!e) return nullptr;
@@ -99,7 +148,8 @@ bool PhysicsWorld::raycast(Vec3 origin, Vec3 dir, float maxDistance, const Query
         Callback(const btVector3& a, const btVector3& b, const PhysicsWorld& w, const QueryFilter& f)
             : ClosestRayResultCallback(a, b), world(w), filter(f) {}
         bool needsCollision(btBroadphaseProxy* p) const override {
-            return world.accepts(objectOf(p), filter);
+            return world.accepts(objectOf(p), filter) &&
+                   world.boundsMeetRay(objectOf(p), m_rayFromWorld, m_rayToWorld);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
             if (r.m_hitFraction <= 0.0f) return m_closestHitFraction; // began inside it
@@ -134,7 +184,8 @@ std::vector<RaycastHit> PhysicsWorld::raycastAll(Vec3 origin, Vec3 dir, float ma
         Callback(const btVector3& a, const btVector3& b, const PhysicsWorld& w, const QueryFilter& f)
             : AllHitsRayResultCallback(a, b), world(w), filter(f) {}
         bool needsCollision(btBroadphaseProxy* p) const override {
-            return world.accepts(objectOf(p), filter);
+            return world.accepts(objectOf(p), filter) &&
+                   world.boundsMeetRay(objectOf(p), m_rayFromWorld, m_rayToWorld);
         }
         btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
             if (r.m_hitFraction <= 0.0f) return m_closestHitFraction;
@@ -177,7 +228,7 @@ bool PhysicsWorld::sweep(const btConvexShape& shape, const btTransform& from, co
                  bool initial)
             : ClosestConvexResultCallback(a, b), world(w), filter(f), blockInitial(initial), dir(b - a) {}
         bool needsCollision(btBroadphaseProxy* p) const override {
-            return world.accepts(objectOf(p), filter);
+            return world.accepts(objectOf(p), filter) && world.boundsMeet(objectOf(p), lo, hi);
         }
         btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
             btVector3 n = normalInWorld
@@ -192,9 +243,15 @@ bool PhysicsWorld::sweep(const btConvexShape& shape, const btTransform& from, co
         const QueryFilter& filter;
         bool blockInitial;
         btVector3 dir;
+        btVector3 lo, hi; // around the whole sweep
         int child = -1;
     };
     Callback cb(from.getOrigin(), to.getOrigin(), *this, f, blockInitial);
+    btVector3 lo1, hi1;
+    shape.getAabb(from, cb.lo, cb.hi);
+    shape.getAabb(to, lo1, hi1);
+    cb.lo.setMin(lo1);
+    cb.hi.setMax(hi1);
     world_->convexSweepTest(&shape, from, to, cb, 0.0f);
     if (!cb.hasHit()) return false;
     if (hit) {
@@ -217,7 +274,8 @@ std::vector<Collider*> PhysicsWorld::overlap(const btCollisionShape& shape, cons
         Callback(const PhysicsWorld& w, const QueryFilter& f, const btCollisionObject* p, bool first)
             : world(w), filter(f), probe(p), firstOnly(first) {}
         bool needsCollision(btBroadphaseProxy* p) const override {
-            return !(firstOnly && !found.empty()) && world.accepts(objectOf(p), filter);
+            return !(firstOnly && !found.empty()) && world.accepts(objectOf(p), filter) &&
+                   world.boundsMeet(objectOf(p), lo, hi);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int i0,
                                  const btCollisionObjectWrapper* w1, int, int i1) override {
@@ -233,9 +291,11 @@ std::vector<Collider*> PhysicsWorld::overlap(const btCollisionShape& shape, cons
         const QueryFilter& filter;
         const btCollisionObject* probe;
         bool firstOnly;
+        btVector3 lo, hi; // the probe's box
         std::vector<std::pair<uint64_t, Collider*>> found;
     };
     Callback cb(*this, f, &probe, firstOnly);
+    shape.getAabb(pose, cb.lo, cb.hi);
     world_->contactTest(&probe, cb);
     std::sort(cb.found.begin(), cb.found.end(), [](const auto& a, const auto& b) {
         return a.first != b.first ? a.first < b.first : a.second < b.second;
@@ -251,7 +311,7 @@ Vec3 PhysicsWorld::penetration(ColliderEntry& e) {
         Callback(const PhysicsWorld& w, const QueryFilter& f, const btCollisionObject* s)
             : world(w), filter(f), self(s) {}
         bool needsCollision(btBroadphaseProxy* p) const override {
-            return world.accepts(objectOf(p), filter);
+            return world.accepts(objectOf(p), filter) && world.boundsMeet(objectOf(p), lo, hi);
         }
         btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                                  const btCollisionObjectWrapper* w1, int, int) override {
@@ -273,12 +333,14 @@ Vec3 PhysicsWorld::penetration(ColliderEntry& e) {
         const PhysicsWorld& world;
         const QueryFilter& filter;
         const btCollisionObject* self;
+        btVector3 lo, hi;
         std::vector<std::pair<const btCollisionObject*, Vec3>> deepest;
     };
     QueryFilter f;
     f.mask = layers.collisionMask(e.layer);
     f.self = &e;
     Callback cb(*this, f, e.object.get());
+    e.object->getCollisionShape()->getAabb(e.object->getWorldTransform(), cb.lo, cb.hi);
     world_->contactTest(e.object.get(), cb);
     Vec3 total;
     for (auto& [o, p] : cb.deepest)

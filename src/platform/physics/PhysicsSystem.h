@@ -5,7 +5,8 @@
 // queue. The same operations in the same order give the same world, step for step; each scene
 // load starts a fresh world. Queries see every enabled collider (those enabled since the last
 // step included); the first query of a frame brings in the transforms moved since the step,
-// later moves in the same frame are seen from the next frame on or after syncTransforms().
+// later moves in the same frame are seen from the next frame on or after syncTransforms(). A
+// body's settings and shapes changed by game code are taken in at the next step.
 // Rays, casts and overlaps skip triggers unless asked.
 #pragma once
 

@@ -285,6 +285,7 @@ void PhysicsWorld::addToWorld(ColliderEntry& e) {
     world_->addCollisionObject(e.object.get(), layerGroup(e.layer),
                                static_cast<int>(layers.collisionMask(e.layer)));
     world_->updateSingleAabb(e.object.get());
+    e.loose = false;
 }
 
 void PhysicsWorld::addToWorld(BodyEntry& e) {
@@ -294,6 +295,7 @@ void PhysicsWorld::addToWorld(BodyEntry& e) {
     Transform& t = obj.transform();
     e.pos = t.position();
     e.rot = t.rotation();
+    e.version = t.worldVersion();
     e.mass = std::fmax(rb->mass, 1e-4f);
     e.kinematic = rb->isKinematic;
     e.gravity = rb->useGravity;
@@ -391,17 +393,17 @@ void PhysicsWorld::takeOut(BodyEntry& e) {
 
 void PhysicsWorld::prepareQuery() {
     if (engine_.time().frameCount != syncedFrame_)
-        syncTransforms();
+        syncTransforms(false);
     else
         flush();
 }
 
-void PhysicsWorld::syncTransforms() {
+void PhysicsWorld::syncTransforms(bool full) {
     flush();
     for (auto& e : colliders_)
         if (e && e->inWorld && e->kind != ColliderKind::BodyPart) syncCollider(*e);
     for (auto& b : bodies_)
-        if (b && b->inWorld) syncBody(*b);
+        if (b && b->inWorld) syncBody(*b, full);
     flush(); // entries whose shape, layer or kind changed join again
     syncedFrame_ = engine_.time().frameCount;
 }
@@ -426,13 +428,48 @@ void PhysicsWorld::syncCollider(ColliderEntry& e) {
     e.pos = p;
     e.rot = q;
     e.object->setWorldTransform(bt(p, q));
-    world_->updateSingleAabb(e.object.get());
+    if (isRestingEntry(&e))
+        pushRestingBounds(e);
+    else
+        world_->updateSingleAabb(e.object.get());
 }
 
-void PhysicsWorld::syncBody(BodyEntry& e) {
+// How much room a moved resting collider's broadphase box leaves around it: a limb's box is
+// refitted every few frames instead of every frame.
+constexpr float kLooseSlack = 0.25f;
+
+void PhysicsWorld::pushRestingBounds(ColliderEntry& e) {
+    btVector3 lo, hi;
+    e.object->getCollisionShape()->getAabb(e.object->getWorldTransform(), lo, hi);
+    // As Bullet pads every box, for contacts just beyond the surface.
+    const btVector3 pad(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
+    e.boundsMin = lo - pad;
+    e.boundsMax = hi + pad;
+    bool inside = e.loose;
+    for (int i = 0; i < 3 && inside; ++i)
+        inside = e.looseMin[i] <= e.boundsMin[i] && e.boundsMax[i] <= e.looseMax[i];
+    if (!inside) {
+        const btVector3 slack(kLooseSlack, kLooseSlack, kLooseSlack);
+        e.loose = true;
+        e.looseMin = e.boundsMin - slack;
+        e.looseMax = e.boundsMax + slack;
+    }
+    // The same box again costs Bullet little and keeps the proxy among the moving ones, so the
+    // tree of the standing ones is left as it was.
+    broadphase_->setAabb(e.object->getBroadphaseHandle(), e.looseMin, e.looseMax, dispatcher_.get());
+}
+
+void PhysicsWorld::syncBody(BodyEntry& e, bool full) {
     Rigidbody* rb = e.rb.get();
     if (!rb) return;
     GameObject& obj = rb->gameObject();
+    Transform& t = obj.transform();
+    if (!full && obj.layer() == e.layer) {
+        // A query sees where the body is and its layer; its settings and shapes are taken in
+        // at the next step.
+        if (t.worldVersion() != e.version) pushBodyPose(e, t);
+        return;
+    }
     bool changed = std::fmax(rb->mass, 1e-4f) != e.mass || rb->isKinematic != e.kinematic ||
                    rb->useGravity != e.gravity || rb->freezeRotation != e.freezeRotation ||
                    rb->drag != e.drag || rb->angularDrag != e.angularDrag || obj.layer() != e.layer;
@@ -445,7 +482,11 @@ void PhysicsWorld::syncBody(BodyEntry& e) {
         takeOut(e);
         return;
     }
-    Transform& t = obj.transform();
+    if (t.worldVersion() != e.version) pushBodyPose(e, t);
+}
+
+void PhysicsWorld::pushBodyPose(BodyEntry& e, const Transform& t) {
+    e.version = t.worldVersion();
     Vec3 p = t.position();
     Quat q = t.rotation();
     if (p == e.pos && q == e.rot) return;
@@ -501,6 +542,7 @@ void PhysicsWorld::writeBack() {
         // What the transform reads back, so the next sync sees no move by game code.
         b->pos = t.position();
         b->rot = t.rotation();
+        b->version = t.worldVersion();
     }
 }
 

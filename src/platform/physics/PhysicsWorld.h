@@ -27,6 +27,7 @@ namespace brix {
 class CharacterController;
 class Engine;
 class Rigidbody;
+class Transform;
 
 // The user pointer of every Bullet object in the world.
 struct PhysicsEntry {
@@ -50,10 +51,15 @@ struct ColliderEntry : PhysicsEntry {
     ColliderShape desc;
     Vec3 pos;
     Quat rot;
-    Vec3 center; // the collider's centre (a body part's places it in the compound)
+    Vec3 center;          // the collider's centre (a body part's places it in the compound)
     uint64_t version = 0; // its transform's world version when pos and rot were taken
     int layer = 0;
     bool trigger = false;
+    // A resting collider that game code moves (a hit box on an animated limb) keeps a roomier
+    // box in the broadphase, so most moves leave the tree as it is; `bounds` is the true one,
+    // which queries test before they look at the shape.
+    bool loose = false;
+    btVector3 boundsMin, boundsMax, looseMin, looseMax;
 };
 
 struct BodyEntry : PhysicsEntry {
@@ -63,7 +69,8 @@ struct BodyEntry : PhysicsEntry {
     std::vector<ColliderEntry*> parts; // in compound child order
     Vec3 pos;                          // pose last pushed in or written back
     Quat rot;
-    Vec3 velocityBefore; // at the start of the last step, for contact reports
+    uint64_t version = 0; // its transform's world version when pos and rot were read
+    Vec3 velocityBefore;  // at the start of the last step, for contact reports
     float mass = 0, drag = 0, angularDrag = 0;
     bool kinematic = false, gravity = true, freezeRotation = false;
     int layer = 0;
@@ -122,7 +129,9 @@ public:
     void rebuild();
     // Adds the entries waiting to join; pushes moved transforms.
     void flush();
-    void syncTransforms();
+    // Pushes moved transforms and rebuilds what changed. A query's sync (`full` false) follows a
+    // body's moves and layer but leaves its settings and shapes to the next step.
+    void syncTransforms(bool full = true);
     // Before a query: joins waiting entries and, once per frame, pushes moved transforms.
     void prepareQuery();
     uint64_t stepCount() const { return steps_; }
@@ -157,6 +166,12 @@ public:
     // Used by the dispatcher: whether Bullet should look at the pair at all.
     bool wantsPair(const btCollisionObject* a, const btCollisionObject* b) const;
     bool accepts(const btCollisionObject* obj, const QueryFilter& f) const;
+    // Whether the segment crosses the object's bounds. Bullet's ray test on a convex shape may
+    // report a hit on a shape the ray only passes close by; a ray outside the bounds is not
+    // given to it.
+    bool boundsMeetRay(const btCollisionObject* obj, const btVector3& from, const btVector3& to) const;
+    // False when only a loose broadphase box brought the object to a query for the box lo..hi.
+    bool boundsMeet(const btCollisionObject* obj, const btVector3& lo, const btVector3& hi) const;
     // The collider of a hit on an object (a body's compound child by index).
     Collider* colliderOf(const btCollisionObject* obj, int childIndex) const;
 
@@ -210,7 +225,9 @@ private:
     void takeOut(BodyEntry& e);
     ColliderKind kindOf(const Collider& c) const;
     void syncCollider(ColliderEntry& e);
-    void syncBody(BodyEntry& e);
+    void syncBody(BodyEntry& e, bool full);
+    void pushBodyPose(BodyEntry& e, const Transform& t);
+    void pushRestingBounds(ColliderEntry& e);
     void applyForces();
     void writeBack();
     void markObjectColliders(GameObject& obj);

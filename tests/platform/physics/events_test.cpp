@@ -133,6 +133,28 @@ TEST(PhysicsEvents, AMovedColliderMeetsAStandingOneOnlyOnABodyAndWhereATriggerIs
     }
 }
 
+// A box that game code slides a little every frame (a limb's hit box) into a ball lying on the
+// floor meets it as a box moved in one go would: the ball hears the contact and is pushed on.
+TEST(PhysicsEvents, ASolidMovedALittleEachFrameStillMeetsABody) {
+    PhysicsScene s;
+    s.floor();
+    BoxCollider* limb = s.box("Limb", {0, 0.2f, 0}, {0.3f, 0.3f, 0.3f});
+    SphereCollider* ball = s.sphere("Ball", {1.5f, 0.2f, 0}, 0.2f);
+    ball->gameObject().addComponent<Rigidbody>();
+    auto* log = ball->gameObject().addComponent<ContactLog>();
+    s.step(10); // settles on the floor
+    log->seen.clear();
+    for (int frame = 1; frame <= 30; ++frame) {
+        limb->transform().setPosition({0.05f * float(frame), 0.2f, 0});
+        s.step();
+    }
+    bool metLimb = false;
+    for (const auto& seen : log->seen)
+        metLimb = metLimb || seen.other == limb;
+    EXPECT_TRUE(metLimb);
+    EXPECT_GT(ball->transform().position().x, 1.5f + 0.1f) << "pushed along";
+}
+
 // Destroys the other object at once when it enters.
 class Crusher : public Component {
 public:

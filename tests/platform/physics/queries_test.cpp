@@ -200,6 +200,74 @@ TEST(PhysicsQueries, QueriesSeeCollidersJustEnabledAndMovedButNotDisabledOnes) {
     EXPECT_FALSE(s.physics.raycast({0, 0, 0}, {0, 0, 1}, 10));
 }
 
+// A ray that starts a few centimetres from a small turned box and runs away from it (a shot
+// from a player standing against another's head) must not report the box.
+TEST(PhysicsQueries, ARayStartingBesideATurnedBoxAndLeavingItDoesNotHitIt) {
+    PhysicsScene s;
+    BoxCollider* head = s.box("Head", {15.4504356f, 1.83716536f, -7.33283186f}, {0.35f, 0.35f, 0.35f});
+    head->transform().setRotation(Quat{-0.0262016449f, 0.950722873f, -0.0485265367f, -0.305097938f});
+    const Vec3 origin{15.425498f, 1.60879219f, -7.40014219f};
+    for (Vec3 target :
+         {Vec3{-13.658473f, 1.29666364f, -12.3550205f}, Vec3{-14.2382898f, 1.29678202f, -12.8897371f}}) {
+        RaycastHit hit;
+        EXPECT_FALSE(s.physics.raycast(origin, target - origin, hit, 40.0f)) << hit.point;
+        EXPECT_TRUE(s.physics.raycastAll(origin, target - origin, 40.0f).empty());
+    }
+    // A ray from below does reach it.
+    RaycastHit hit;
+    ASSERT_TRUE(s.physics.raycast({15.45f, 0.5f, -7.33f}, Vec3::up(), hit, 5.0f));
+    EXPECT_EQ(hit.collider, head);
+}
+
+// A box that game code moves a little every frame, as a limb's hit box: each query sees it
+// exactly where it is now, never where it was nor in the room around it.
+TEST(PhysicsQueries, ABoxMovedALittleEachFrameIsFoundExactlyWhereItIs) {
+    PhysicsScene s;
+    BoxCollider* limb = s.box("Limb", {0, 1, 0}, {0.3f, 0.3f, 0.3f});
+    for (int frame = 1; frame <= 30; ++frame) {
+        const float x = 0.03f * float(frame) * (frame > 20 ? -1.0f : 1.0f);
+        limb->transform().setPosition({x, 1, 0});
+        if (frame == 12) s.physics.ignoreLayerCollision(5, 6); // Bullet makes every proxy again
+        s.step();
+        const std::string at = "frame " + std::to_string(frame);
+        RaycastHit hit;
+        ASSERT_TRUE(s.physics.raycast({x + 0.1f, 5, 0}, Vec3::down(), hit)) << at;
+        EXPECT_EQ(hit.collider, limb) << at;
+        EXPECT_NEAR(hit.point.y, 1.15f, 0.01f) << at;
+        EXPECT_FALSE(s.physics.raycast({x + 0.25f, 5, 0}, Vec3::down())) << at;
+        EXPECT_FALSE(s.physics.raycast({x - 0.25f, 5, 0}, Vec3::down())) << at;
+        EXPECT_EQ(s.physics.overlapSphere({x, 1.2f, 0}, 0.1f), std::vector<Collider*>{limb}) << at;
+        EXPECT_TRUE(s.physics.overlapSphere({x + 0.3f, 1, 0}, 0.1f).empty()) << at;
+        EXPECT_TRUE(s.physics.sphereCast({x, 1, -3}, 0.1f, {0, 0, 1}, hit, 6.0f)) << at;
+        EXPECT_FALSE(s.physics.sphereCast({x + 0.3f, 1, -3}, 0.1f, {0, 0, 1}, hit, 6.0f)) << at;
+    }
+}
+
+// Between steps a query sees a body where game code put it and on the layer it was given.
+TEST(PhysicsQueries, QueriesFollowABodyMovedOrGivenAnotherLayerSinceTheStep) {
+    for (bool kinematic : {true, false}) {
+        PhysicsScene s;
+        BoxCollider* crate = s.box("Crate", {0, 1, 5}, {1, 1, 1});
+        auto* rb = crate->gameObject().addComponent<Rigidbody>();
+        rb->isKinematic = kinematic;
+        rb->useGravity = false;
+        s.step();
+        const char* what = kinematic ? "kinematic" : "simulated";
+        EXPECT_TRUE(s.physics.raycast({0, 1, 0}, {0, 0, 1}, 10)) << what;
+        crate->transform().setPosition({0, 8, 5});
+        s.step(); // the queries of this frame come after the step
+        EXPECT_FALSE(s.physics.raycast({0, 1, 0}, {0, 0, 1}, 10)) << what;
+        crate->transform().setPosition({0, 1, 5});
+        EXPECT_FALSE(s.physics.raycast({0, 1, 0}, {0, 0, 1}, 10))
+            << what << ": moved after this frame's first query";
+        s.engine.tick(kStep * 0.5f); // a frame without a step
+        EXPECT_TRUE(s.physics.raycast({0, 1, 0}, {0, 0, 1}, 10)) << what << ": the next frame's query";
+        crate->gameObject().setLayer(1); // IgnoreRaycast
+        s.engine.tick(kStep * 0.5f);
+        EXPECT_FALSE(s.physics.raycast({0, 1, 0}, {0, 0, 1}, 10)) << what << ": on the ignored layer";
+    }
+}
+
 TEST(PhysicsQueries, HitsOnABodyNameTheColliderThatWasStruck) {
     PhysicsScene s;
     GameObject* o = s.object("Dumbbell", {0, 5, 0});
