@@ -16,7 +16,7 @@ constexpr int kMaxTemplateNesting = 16;
 
 const char* const kObjectKeys[] = {
     "name",  "tag",        "layer",    "active",   "position",          "rotation",
-    "scale", "components", "children", "template", "dontDestroyOnLoad", "//"};
+    "scale", "components", "children", "template", "dontDestroyOnLoad", "cosmetic", "//"};
 
 bool isObjectKey(const std::string& k) {
     for (const char* x : kObjectKeys)
@@ -29,8 +29,8 @@ bool isObjectKey(const std::string& k) {
 // Builds one file's object tree: objects and components first, then the deferred references.
 class TreeBuilder : public FieldContext {
 public:
-    TreeBuilder(Engine& engine, ContentLoader& loader, std::string file, int nesting)
-        : engine_(engine), loader_(loader), file_(std::move(file)), nesting_(nesting) {}
+    TreeBuilder(Engine& engine, ContentLoader& loader, std::string file, int nesting, bool scene = false)
+        : engine_(engine), loader_(loader), file_(std::move(file)), nesting_(nesting), scene_(scene) {}
 
     std::unique_ptr<GameObject> buildObject(const json& node, const std::string& parentPath) {
         if (!node.is_object()) {
@@ -84,6 +84,13 @@ public:
                 obj->setActive(it->get<bool>());
             else
                 fail("'active' must be true or false");
+        }
+        if (auto it = node.find("cosmetic"); it != node.end()) {
+            // Read by buildInstance from the file; here only checked.
+            if (scene_ || !parentPath.empty())
+                fail("'cosmetic' marks a whole template: only a template's root may carry it");
+            else if (!it->is_boolean())
+                fail("'cosmetic' must be true or false");
         }
         if (auto it = node.find("dontDestroyOnLoad"); it != node.end()) {
             if (it->is_boolean())
@@ -263,6 +270,7 @@ private:
     ContentLoader& loader_;
     std::string file_;
     int nesting_;
+    bool scene_;
     std::string objectPath_, component_, prefix_;
     std::vector<std::string> names_;
     std::vector<Deferred> deferred_;
@@ -383,7 +391,7 @@ bool ContentLoader::buildSceneFile(Engine& engine, const File& file,
             error = file.label + ": unknown scene key '" + it.key() + "'";
             return false;
         }
-    TreeBuilder b(engine, *this, file.label, 0);
+    TreeBuilder b(engine, *this, file.label, 0, true);
     std::vector<std::unique_ptr<GameObject>> built;
     for (const json& node : root["objects"])
         if (auto o = b.buildObject(node, "")) built.push_back(std::move(o));
@@ -404,12 +412,28 @@ std::unique_ptr<GameObject> ContentLoader::buildTemplate(Engine& engine, const s
     return buildTemplateNested(engine, path, error, 0);
 }
 
+std::unique_ptr<GameObject> ContentLoader::buildInstance(Engine& engine, const std::string& path,
+                                                         std::string& error) {
+    auto file = load("resources", path, error);
+    if (!file) return nullptr;
+    if (!engine.drawn() && file->root.is_object()) {
+        auto mark = file->root.find("cosmetic");
+        if (mark != file->root.end() && mark->is_boolean() && mark->get<bool>()) return nullptr;
+    }
+    return buildTemplateFile(engine, *file, error, 0);
+}
+
 std::unique_ptr<GameObject> ContentLoader::buildTemplateNested(Engine& engine, const std::string& path,
                                                                std::string& error, int nesting) {
     auto file = load("resources", path, error);
     if (!file) return nullptr;
-    TreeBuilder b(engine, *this, file->label, nesting);
-    std::unique_ptr<GameObject> obj = b.buildObject(file->root, "");
+    return buildTemplateFile(engine, *file, error, nesting);
+}
+
+std::unique_ptr<GameObject> ContentLoader::buildTemplateFile(Engine& engine, const File& file,
+                                                             std::string& error, int nesting) {
+    TreeBuilder b(engine, *this, file.label, nesting);
+    std::unique_ptr<GameObject> obj = b.buildObject(file.root, "");
     if (obj) b.resolve({obj.get()}, true);
     if (!b.errors().empty() || !obj) {
         error = joinErrors(b.errors());

@@ -8,7 +8,9 @@
 // from a content cache that every loader of the process shares (ContentCache), so a file is parsed
 // once however many client programs load it. Data resources (textures, sounds, clips) share the
 // resources folder: a file whose one member names its kind ({"texture": {...}}), decoded once per
-// loader.
+// loader. A template's root may carry "cosmetic": true, for an object only a person watching
+// the client would notice (a spent shell, an impact's dust and sound): Engine::instantiate makes
+// it only on a drawn client (buildInstance).
 #pragma once
 
 #include "platform/content/ContentCache.h"
@@ -38,6 +40,8 @@ public:
     std::shared_ptr<const void> loadAsset(const std::string& path, const AssetKind& kind,
                                           std::string& error) override;
     std::vector<std::string> templatesIn(const std::string& folder) override;
+    std::unique_ptr<GameObject> buildInstance(Engine& engine, const std::string& path,
+                                              std::string& error) override;
 
     // Builds a scene from JSON text, labelled `file` in errors (for tests and tools).
     bool buildSceneText(Engine& engine, const std::string& text, const std::string& file,
@@ -58,6 +62,8 @@ private:
                         std::string& error);
     std::unique_ptr<GameObject> buildTemplateNested(Engine& engine, const std::string& path,
                                                     std::string& error, int nesting);
+    std::unique_ptr<GameObject> buildTemplateFile(Engine& engine, const File& file, std::string& error,
+                                                  int nesting);
 
     friend class TreeBuilder;
     std::filesystem::path dataDir_;

@@ -164,9 +164,9 @@ GameObject* Engine::instantiate(const std::string& templatePath, Vec3 position, 
         return nullptr;
     }
     std::string err;
-    std::unique_ptr<GameObject> tree = resources_->buildTemplate(*this, templatePath, err);
+    std::unique_ptr<GameObject> tree = resources_->buildInstance(*this, templatePath, err);
     if (!tree) {
-        log_.error("Cannot instantiate '" + templatePath + "': " + err);
+        if (!err.empty()) log_.error("Cannot instantiate '" + templatePath + "': " + err);
         return nullptr;
     }
     tree->setTemplatePath(templatePath);

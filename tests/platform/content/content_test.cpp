@@ -191,6 +191,36 @@ TEST_F(ContentTest, TemplateInstancesAreIndependentDeepCopies) {
     EXPECT_EQ(b->transform().find("Lid")->position(), (Vec3{10, 1, 0}));
 }
 
+TEST_F(ContentTest, CosmeticTemplatesAreMadeOnlyOnAClientAScreenShows) {
+    write("resources/Props/Dust.json",
+          R"({"name": "Dust", "cosmetic": true, "components": [{"type": "Target"}], "children": [{"name": "Mote"}]})");
+    write("resources/Props/Smoke.json", R"({"name": "Smoke", "cosmetic": false})");
+    write("resources/Props/BadFlag.json", R"({"name": "BadFlag", "cosmetic": "yes"})");
+    write("resources/Props/DeepFlag.json", R"({"name": "DeepFlag", "children": [{"name": "C", "cosmetic": true}]})");
+    const size_t before = engine.objectTable().liveCount();
+    EXPECT_EQ(engine.instantiate("Props/Dust"), nullptr);
+    EXPECT_EQ(engine.objectTable().liveCount(), before);
+    EXPECT_NE(engine.instantiate("Props/Smoke"), nullptr);
+    EXPECT_NE(engine.instantiate("Props/Crate"), nullptr) << "an unmarked template is made everywhere";
+    EXPECT_TRUE(engine.log().errors().empty()) << "not making a cosmetic object is no error";
+
+    engine.setDrawn(true);
+    GameObject* dust = engine.instantiate("Props/Dust");
+    ASSERT_NE(dust, nullptr);
+    EXPECT_NE(dust->transform().find("Mote"), nullptr);
+
+    // A bad mark fails the template on every client, drawn or not.
+    for (bool drawn : {true, false}) {
+        engine.setDrawn(drawn);
+        const size_t errors = engine.log().errors().size();
+        EXPECT_EQ(engine.instantiate("Props/BadFlag"), nullptr);
+        EXPECT_EQ(engine.instantiate("Props/DeepFlag"), nullptr);
+        ASSERT_EQ(engine.log().errors().size(), errors + 2);
+        EXPECT_NE(engine.log().errors()[errors].find("'cosmetic' must be true or false"), std::string::npos);
+        EXPECT_NE(engine.log().errors()[errors + 1].find("object 'DeepFlag/C'"), std::string::npos);
+    }
+}
+
 TEST_F(ContentTest, BadInputNamesFileObjectAndField) {
     struct Case {
         std::string text;
@@ -219,6 +249,7 @@ TEST_F(ContentTest, BadInputNamesFileObjectAndField) {
         {R"({"objects": [{"name": "A", "template": "../../etc/passwd"}]})",
          {"object 'A'", "invalid resource path"}},
         {R"({"objects": [{"name": "A", "colour": 1}]})", {"object 'A'", "unknown key 'colour'"}},
+        {R"({"objects": [{"name": "A", "cosmetic": true}]})", {"object 'A'", "only a template's root"}},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Range", "low": 5, "high": 1}]}]}]})",
          {"t.json: object 'A/B' component 'Range' field 'low'", "above high (1)"}},
         {R"({"objects": {"name": "A"}})", {"t.json", "\"objects\" array"}},
