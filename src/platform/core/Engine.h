@@ -174,6 +174,7 @@ private:
     void runStarts();
     void dispatch(HookList& list, void (Component::*hook)());
     void setHooksLive(Component* c, bool live);
+    void dropHooks(Component* c); // a destroyed component leaves the hook lists
     std::unique_ptr<GameObject> takeOut(GameObject* obj);
 
     Options options_;
