@@ -14,6 +14,7 @@
 #pragma once
 
 #include "platform/content/ContentCache.h"
+#include "platform/content/TemplatePlan.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Resources.h"
 
@@ -21,6 +22,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace brix {
@@ -62,7 +64,8 @@ private:
                         std::string& error);
     std::unique_ptr<GameObject> buildTemplateNested(Engine& engine, const std::string& path,
                                                     std::string& error, int nesting);
-    std::unique_ptr<GameObject> buildTemplateFile(Engine& engine, const File& file, std::string& error,
+    std::unique_ptr<GameObject> buildTemplateFile(Engine& engine, const std::string& path,
+                                                  const std::shared_ptr<const File>& file, std::string& error,
                                                   int nesting);
 
     friend class TreeBuilder;
@@ -72,6 +75,9 @@ private:
     // The files this loader has used (and the templates added from text), by kind/name.
     std::map<std::string, std::shared_ptr<const File>> cache_;
     std::map<std::string, std::shared_ptr<const void>> assets_; // "<kind>/<path>"
+    // Templates compiled for building (TemplatePlan), by path; nullptr for a file that does not
+    // compile, which is built from the file each time.
+    std::unordered_map<std::string, std::unique_ptr<TemplatePlan>> plans_;
 };
 
 } // namespace brix
