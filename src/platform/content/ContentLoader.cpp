@@ -37,6 +37,9 @@ bool ContentLoader::isSafeName(const std::string& name) {
 
 std::shared_ptr<const ContentLoader::File> ContentLoader::load(const std::string& kind,
                                                                const std::string& name, std::string& error) {
+    const bool resource = kind == "resources";
+    if (resource)
+        if (auto it = templates_.find(name); it != templates_.end()) return it->second;
     std::string key = kind + "/" + name;
     if (auto it = cache_.find(key); it != cache_.end()) return it->second;
     if (!isSafeName(name)) {
@@ -52,6 +55,7 @@ std::shared_ptr<const ContentLoader::File> ContentLoader::load(const std::string
     }
     auto file = shared_.get(p, "data/" + kind + "/" + name + ".json", error);
     if (file) cache_[key] = file;
+    if (file && resource) templates_[name] = file;
     return file;
 }
 
@@ -84,8 +88,13 @@ std::vector<std::string> ContentLoader::templatesIn(const std::string& folder) {
 }
 
 bool ContentLoader::hasTemplate(const std::string& path) {
-    if (cache_.count("resources/" + path)) return true;
-    return isSafeName(path) && std::filesystem::is_regular_file(dataDir_ / "resources" / (path + ".json"));
+    if (templates_.count(path) || templateFiles_.count(path)) return true;
+    // A template seen on disk once is taken to stay (as a loaded one is): a field naming it is not
+    // checked against the disk again at every build.
+    if (!isSafeName(path) || !std::filesystem::is_regular_file(dataDir_ / "resources" / (path + ".json")))
+        return false;
+    templateFiles_.insert(path);
+    return true;
 }
 
 namespace {
@@ -257,6 +266,7 @@ bool ContentLoader::addTemplateText(const std::string& path, const std::string& 
     auto file = ContentFile::parse(text, "template '" + path + "'", error);
     if (!file) return false;
     cache_["resources/" + path] = file;
+    templates_[path] = file;
     plans_.erase(path);
     std::erase_if(assets_, [&](const auto& a) { return a.first.substr(a.first.find('/') + 1) == path; });
     return true;

@@ -23,6 +23,7 @@
 #include <memory>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace brix {
@@ -74,7 +75,9 @@ private:
     ContentCache& shared_;
     // The files this loader has used (and the templates added from text), by kind/name.
     std::map<std::string, std::shared_ptr<const File>> cache_;
-    std::map<std::string, std::shared_ptr<const void>> assets_; // "<kind>/<path>"
+    std::unordered_map<std::string, std::shared_ptr<const File>> templates_; // cache_'s resources, by path
+    std::unordered_set<std::string> templateFiles_; // template paths found on disk
+    std::unordered_map<std::string, std::shared_ptr<const void>> assets_; // "<kind>/<path>"
     // Templates compiled for building (TemplatePlan), by path; nullptr for a file that does not
     // compile, which is built from the file each time.
     std::unordered_map<std::string, std::unique_ptr<TemplatePlan>> plans_;
