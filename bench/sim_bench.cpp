@@ -7,8 +7,8 @@
 // "ClientFrame": the runner itself (the menus, the room, the team buttons), timed once the pilots
 // have the controls and have fought for a while: every player roams, fights the nearest enemy
 // it sees, fires, reloads and changes weapons, so each client runs its own body, seven remote
-// ones, the menu's bots, the bullets and shells of every shot it draws, the ragdolls and the
-// kill feed. Reported per client frame: the lockstep frame (eight client frames, the pilots'
+// ones, the menu's bots, the bullets of every shot it draws, the ragdolls and the kill feed (no
+// client of the runner is drawn, so none makes the cosmetic shells and impact effects). Reported per client frame: the lockstep frame (eight client frames, the pilots'
 // and the runner's look at the match included) divided by the eight clients. The whole command,
 // set-up included, is timed with farm-bench (README).
 #include "SimRunner.h"

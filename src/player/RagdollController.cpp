@@ -41,8 +41,11 @@ Routine RagdollController::freezeAfter(double seconds) {
 }
 
 void RagdollController::freeze() {
+    // The body freezes where it lies, for the rest of the match: its rigid bodies go and its
+    // boxes stay as fixed colliders. Shots and sight stop at them as before, and nothing could
+    // move them again; as kinematic bodies they would cost every physics step while they lie.
     for (Rigidbody* rb : gameObject().getComponentsInChildren<Rigidbody>(true))
-        rb->isKinematic = true;
+        engine().destroy(rb);
 }
 
 Routine RagdollController::countdown() {

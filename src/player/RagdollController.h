@@ -3,7 +3,7 @@
 // its camera shows the body while a countdown runs; at zero the camera goes, the player respawns
 // in his current team and the controller removes itself (the body stays). Every other client
 // drops the camera at once ("clearCamera"). Either way the bodies freeze where they lie once
-// `timer` seconds have passed.
+// `timer` seconds have passed: their rigid bodies go, their colliders stay as fixed boxes.
 #pragma once
 
 #include "platform/core/ComponentType.h"

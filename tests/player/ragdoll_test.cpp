@@ -4,6 +4,7 @@
 #include "PlayerWorld.h"
 
 #include "match/RoomMultiplayerMenu.h"
+#include "platform/physics/Collider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/ui/Gui.h"
 #include "player/PlayerDamage.h"
@@ -69,11 +70,22 @@ TEST_F(Death, TheDeadPlayerWatchesHisBodyCountDownAndRespawns) {
     EXPECT_EQ(mine->getComponent<RagdollController>(), nullptr) << "the countdown removed itself";
     EXPECT_EQ(ragdollOn(p, 1), mine) << "the body stays";
     p.h().step(3);
+    auto pose = [&](int i) {
+        std::vector<Vec3> at;
+        for (Collider* c : ragdollOn(p, i)->getComponentsInChildren<Collider>())
+            at.push_back(c->transform().position());
+        return at;
+    };
+    std::vector<std::vector<Vec3>> lying;
     for (int i = 0; i < 3; ++i) {
         ASSERT_NE(p.pd(i, 1), nullptr) << "client " << i << " sees the new body";
-        for (Rigidbody* rb : ragdollOn(p, i)->getComponentsInChildren<Rigidbody>())
-            EXPECT_TRUE(rb->isKinematic) << "client " << i << ": frozen where it lies";
+        EXPECT_TRUE(ragdollOn(p, i)->getComponentsInChildren<Rigidbody>().empty()) << "client " << i;
+        lying.push_back(pose(i));
+        EXPECT_EQ(lying.back().size(), 7u) << "client " << i << ": its boxes stay";
     }
+    p.h().stepSeconds(1.0);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pose(i), lying[size_t(i)]) << "client " << i << ": frozen where it lies";
     EXPECT_EQ(m_PrefsHandler::GetInt(p.h().prefs(1), "Deaths"), 1);
 }
 

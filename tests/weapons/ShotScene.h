@@ -1,6 +1,7 @@
 // A client of the harness with a bare scene that weapon tests build by hand: static boxes with
 // surface tags, bodies with colliders, and a probe that records the named messages a shot sends.
-// Shots are made from the game's own templates.
+// Shots are made from the game's own templates. The client is drawn (as the window's is), so the
+// cosmetic impact effects are made, unless the scene is asked for an undrawn one.
 #pragma once
 
 #include "platform/physics/BoxCollider.h"
@@ -37,7 +38,10 @@ struct ShotScene {
     Engine& e;
     PhysicsSystem& physics;
 
-    explicit ShotScene(float dt = 0.02f) : h(options(dt)), e(h.engine(0)), physics(PhysicsSystem::of(e)) {}
+    explicit ShotScene(float dt = 0.02f, bool drawn = true)
+        : h(options(dt)), e(h.engine(0)), physics(PhysicsSystem::of(e)) {
+        e.setDrawn(drawn);
+    }
 
     static Harness::Options options(float dt) {
         Harness::Options o;

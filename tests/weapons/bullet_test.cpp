@@ -57,17 +57,20 @@ TEST(BulletFlight, ABulletThatHitsNothingFliesOnAndIsGoneAfterItsLife) {
 }
 
 // The effect whose name is the struck surface's tag is made where the bullet struck, its up axis
-// on the surface's normal; an untagged surface, or a bullet without holes, makes none.
+// on the surface's normal; an untagged surface, or a bullet without holes, makes none, and a
+// client nobody watches makes none either (the bullet stops there all the same).
 TEST(BulletImpacts, TheEffectOfTheStruckSurfacesTagAppearsAtTheHitPoint) {
     struct Case {
         std::string tag;
         bool holes;
         int effects;
+        bool drawn = true;
     };
     for (const Case& c : {Case{"Concrete", true, 1}, Case{"Metal", true, 1}, Case{"Wood", true, 1},
-                          Case{"Water", true, 1}, Case{"Untagged", true, 0}, Case{"Metal", false, 0}}) {
-        SCOPED_TRACE(c.tag + (c.holes ? "" : " without holes"));
-        ShotScene s;
+                          Case{"Water", true, 1}, Case{"Untagged", true, 0}, Case{"Metal", false, 0},
+                          Case{"Metal", true, 0, false}}) {
+        SCOPED_TRACE(c.tag + (c.holes ? "" : " without holes") + (c.drawn ? "" : " undrawn"));
+        ShotScene s(0.02f, c.drawn);
         // A floor struck from above at an angle: the normal is up, not against the bullet.
         s.box("Floor", {0, -0.5f, 0}, {40, 1, 40}, c.tag);
         Bullet* b = s.fire({0, 2, -2}, Vec3(0, -1, 1).normalized());

@@ -36,6 +36,7 @@ std::unique_ptr<PlaySession> PlaySession::open(const PlayOptions& o, std::ostrea
     s->draw_ = std::make_unique<window::SceneDraw>(playLook());
     s->runner_ = std::make_unique<SimRunner>(o.sim, progress);
     Engine& e = s->person();
+    e.setDrawn(true); // the window shows client 1: its shells and impact effects are made
     s->input_ = std::make_unique<window::DeviceInput>(e, *s->window_);
     Screen& screen = Screen::of(e);
     screen.setResolutions(s->window_->modes());

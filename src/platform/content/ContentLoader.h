@@ -8,10 +8,13 @@
 // from a content cache that every loader of the process shares (ContentCache), so a file is parsed
 // once however many client programs load it. Data resources (textures, sounds, clips) share the
 // resources folder: a file whose one member names its kind ({"texture": {...}}), decoded once per
-// loader.
+// loader. A template's root may carry "cosmetic": true, for an object only a person watching
+// the client would notice (a spent shell, an impact's dust and sound): Engine::instantiate makes
+// it only on a drawn client (buildInstance).
 #pragma once
 
 #include "platform/content/ContentCache.h"
+#include "platform/content/TemplatePlan.h"
 #include "platform/core/ComponentRegistry.h"
 #include "platform/core/Resources.h"
 
@@ -19,6 +22,8 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace brix {
@@ -38,6 +43,8 @@ public:
     std::shared_ptr<const void> loadAsset(const std::string& path, const AssetKind& kind,
                                           std::string& error) override;
     std::vector<std::string> templatesIn(const std::string& folder) override;
+    std::unique_ptr<GameObject> buildInstance(Engine& engine, const std::string& path,
+                                              std::string& error) override;
 
     // Builds a scene from JSON text, labelled `file` in errors (for tests and tools).
     bool buildSceneText(Engine& engine, const std::string& text, const std::string& file,
@@ -58,6 +65,9 @@ private:
                         std::string& error);
     std::unique_ptr<GameObject> buildTemplateNested(Engine& engine, const std::string& path,
                                                     std::string& error, int nesting);
+    std::unique_ptr<GameObject> buildTemplateFile(Engine& engine, const std::string& path,
+                                                  const std::shared_ptr<const File>& file, std::string& error,
+                                                  int nesting);
 
     friend class TreeBuilder;
     std::filesystem::path dataDir_;
@@ -65,7 +75,12 @@ private:
     ContentCache& shared_;
     // The files this loader has used (and the templates added from text), by kind/name.
     std::map<std::string, std::shared_ptr<const File>> cache_;
-    std::map<std::string, std::shared_ptr<const void>> assets_; // "<kind>/<path>"
+    std::unordered_map<std::string, std::shared_ptr<const File>> templates_; // cache_'s resources, by path
+    std::unordered_set<std::string> templateFiles_; // template paths found on disk
+    std::unordered_map<std::string, std::shared_ptr<const void>> assets_; // "<kind>/<path>"
+    // Templates compiled for building (TemplatePlan), by path; nullptr for a file that does not
+    // compile, which is built from the file each time.
+    std::unordered_map<std::string, std::unique_ptr<TemplatePlan>> plans_;
 };
 
 } // namespace brix

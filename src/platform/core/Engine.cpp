@@ -126,6 +126,14 @@ void Engine::dispatch(HookList& list, void (Component::*hook)()) {
     }
 }
 
+void Engine::dropHooks(Component* c) {
+    for (int k = 0; k < kHookSlots; ++k) {
+        if (c->hookPlace_[k] == HookList::kNone) continue;
+        hookLists_[k].drop(c->hookPlace_[k]);
+        c->hookPlace_[k] = HookList::kNone;
+    }
+}
+
 void Engine::setHooksLive(Component* c, bool live) {
     for (int k = 0; k < kHookSlots; ++k)
         if (c->hookPlace_[k] != HookList::kNone) hookLists_[k].setLive(c->hookPlace_[k], live);
@@ -164,9 +172,9 @@ GameObject* Engine::instantiate(const std::string& templatePath, Vec3 position, 
         return nullptr;
     }
     std::string err;
-    std::unique_ptr<GameObject> tree = resources_->buildTemplate(*this, templatePath, err);
+    std::unique_ptr<GameObject> tree = resources_->buildInstance(*this, templatePath, err);
     if (!tree) {
-        log_.error("Cannot instantiate '" + templatePath + "': " + err);
+        if (!err.empty()) log_.error("Cannot instantiate '" + templatePath + "': " + err);
         return nullptr;
     }
     tree->setTemplatePath(templatePath);
@@ -354,6 +362,7 @@ void Engine::destroyNow(GameObject* obj) {
     for (GameObject* o : all) {
         for (const auto& c : o->components_) {
             c->destroyed_ = true;
+            dropHooks(c.get());
             if (c->attached_) messages_.remove(c.get());
             componentTable_.remove(c->handleIndex_);
         }
@@ -370,6 +379,7 @@ void Engine::destroyComponentNow(Component* c) {
     routines_.stopOwned(c);
     c->destroyed_ = true;
     if (c->awoken_) c->onDestroy();
+    dropHooks(c);
     if (c->attached_) messages_.remove(c);
     componentTable_.remove(c->handleIndex_);
     auto& list = c->object_->components_;
@@ -409,11 +419,16 @@ void Engine::processDestruction() {
 }
 
 void Engine::compact() {
+    // The hook lists are closed up only once a good share of them is empty: shots come and go
+    // every frame, and walking thousands of entries for each would cost more than skipping the
+    // empty ones. Nothing reads an empty entry, so the destroyed components may go now.
+    for (int k = 0; k < kHookSlots; ++k) {
+        HookList& list = hookLists_[k];
+        if (list.dropped() > 0 && (shuttingDown_ || list.dropped() * 4 >= list.size()))
+            list.compact([k](Component* c, uint32_t place) { c->hookPlace_[k] = place; });
+    }
     if (listsDirty_) {
-        auto dead = [](Component* c) { return c->destroyed_; };
-        for (int k = 0; k < kHookSlots; ++k)
-            hookLists_[k].compact(dead, [k](Component* c, uint32_t place) { c->hookPlace_[k] = place; });
-        std::erase_if(startQueue_, dead);
+        std::erase_if(startQueue_, [](Component* c) { return c->destroyed_; });
         listsDirty_ = false;
     }
     messages_.compact();

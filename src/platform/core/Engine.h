@@ -98,6 +98,7 @@ public:
     // Objects.
     GameObject* createObject(std::string name, GameObject* parent = nullptr);
     // Instantiates a template resource; nullptr (with an error logged) when it cannot be built.
+    // A template marked cosmetic is not made (nullptr, no error) where no screen is drawn.
     GameObject* instantiate(const std::string& templatePath, Vec3 position, Quat rotation,
                             GameObject* parent = nullptr);
     GameObject* instantiate(const std::string& templatePath) {
@@ -132,6 +133,11 @@ public:
     // A named message to every active object of the scene (service callbacks use this); only the
     // objects with a receiver for it are visited.
     void broadcastAll(const std::string& name, const Value& arg = {});
+
+    // Whether a screen shows this client's scene (the window's client). A client nobody watches
+    // makes no cosmetic objects (spent shells, impact effects): no rule of the game looks for them.
+    bool drawn() const { return drawn_; }
+    void setDrawn(bool drawn) { drawn_ = drawn; }
 
     // Application services.
     void openURL(const std::string& url);
@@ -168,6 +174,7 @@ private:
     void runStarts();
     void dispatch(HookList& list, void (Component::*hook)());
     void setHooksLive(Component* c, bool live);
+    void dropHooks(Component* c); // a destroyed component leaves the hook lists
     std::unique_ptr<GameObject> takeOut(GameObject* obj);
 
     Options options_;
@@ -205,6 +212,7 @@ private:
     double accumulator_ = 0.0;
     uint64_t nextInstanceId_ = 1;
     bool quitRequested_ = false;
+    bool drawn_ = false;
     bool shuttingDown_ = false;
     bool inTick_ = false;
 };

@@ -30,12 +30,23 @@ public:
     bool live(size_t i) const { return live_[i] != 0; }
     Component* at(size_t i) const { return items_[i]; }
 
-    // Drops the entries `dead` names, keeping the order; `moved(c, place)` learns each survivor's
-    // new place.
-    template <class Dead, class Moved> void compact(Dead dead, Moved moved) {
+    // A destroyed component leaves the list: its entry is emptied at once (never visited again,
+    // so the component may be freed) and the empty entries go together later, in compact().
+    void drop(uint32_t at) {
+        if (at >= items_.size() || !items_[at]) return;
+        items_[at] = nullptr;
+        live_[at] = 0;
+        ++dropped_;
+    }
+    // Empty entries waiting for compact().
+    size_t dropped() const { return dropped_; }
+
+    // Drops the empty entries, keeping the order; `moved(c, place)` learns each survivor's new
+    // place.
+    template <class Moved> void compact(Moved moved) {
         size_t out = 0;
         for (size_t i = 0; i < items_.size(); ++i) {
-            if (dead(items_[i])) continue;
+            if (!items_[i]) continue;
             items_[out] = items_[i];
             live_[out] = live_[i];
             if (out != i) moved(items_[out], static_cast<uint32_t>(out));
@@ -43,11 +54,13 @@ public:
         }
         items_.resize(out);
         live_.resize(out);
+        dropped_ = 0;
     }
 
 private:
     std::vector<Component*> items_;
     std::vector<uint8_t> live_;
+    size_t dropped_ = 0;
 };
 
 } // namespace brix

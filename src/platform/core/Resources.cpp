@@ -6,6 +6,10 @@
 
 namespace brix {
 
+std::unique_ptr<GameObject> Resources::buildInstance(Engine& engine, const std::string& path, std::string& error) {
+    return buildTemplate(engine, path, error);
+}
+
 namespace {
 
 std::shared_ptr<const void> readTextureAsset(FieldValue v, const std::string& path, FieldContext& ctx) {

@@ -24,6 +24,11 @@ public:
                             std::vector<std::unique_ptr<GameObject>>& roots, std::string& error) = 0;
     virtual std::unique_ptr<GameObject> buildTemplate(Engine& engine, const std::string& path,
                                                       std::string& error) = 0;
+    // The tree Engine::instantiate puts into the scene: buildTemplate's, except that a template
+    // marked cosmetic (a spent shell, an impact's dust and sound) is not built for an engine no
+    // screen shows: nullptr with `error` left empty.
+    virtual std::unique_ptr<GameObject> buildInstance(Engine& engine, const std::string& path,
+                                                      std::string& error);
     // The object templates directly inside a resource folder ("WaveAI/Normal"), as resource
     // paths in name order; data resources (sounds, clips) and subfolders are left out. Empty
     // for a folder that does not exist.

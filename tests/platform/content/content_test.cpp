@@ -191,6 +191,78 @@ TEST_F(ContentTest, TemplateInstancesAreIndependentDeepCopies) {
     EXPECT_EQ(b->transform().find("Lid")->position(), (Vec3{10, 1, 0}));
 }
 
+// A template is compiled once and built from that again and again: every build is a whole new
+// tree with its own references, and a bad value is reported by every build as the file says it.
+TEST_F(ContentTest, ATemplateBuiltAgainAndAgainIsTheSameEachTime) {
+    write("resources/Props/Shelf.json", R"({"name": "Shelf", "layer": 3, "rotation": [0, 90, 0],
+        "components": [{"type": "Everything", "count": 4, "enabled": false, "other": "Top", "target": "Top",
+                        "spawns": [".", "Top/Lid"], "prefab": "Props/Crate", "numbers": [5, 6]}],
+        "children": [{"name": "Top", "template": "Props/Crate", "position": [0, 2, 0], "tag": "Top"}]})");
+    write("resources/Props/Broken.json", R"({"name": "Broken", "components": [{"type": "Target", "hits": "three"}]})");
+    std::vector<GameObject*> made;
+    for (float x : {0.0f, 10.0f, 20.0f})
+        made.push_back(engine.instantiate("Props/Shelf", {x, 0, 0}, Quat::identity()));
+    for (size_t i = 0; i < made.size(); ++i) {
+        SCOPED_TRACE(i);
+        GameObject* shelf = made[i];
+        ASSERT_NE(shelf, nullptr);
+        EXPECT_EQ(shelf->layer(), 3);
+        Everything* e = shelf->getComponent<Everything>();
+        ASSERT_NE(e, nullptr);
+        EXPECT_EQ(e->count, 4);
+        EXPECT_FALSE(e->enabled());
+        EXPECT_EQ(e->numbers, (std::vector<int>{5, 6}));
+        Transform* top = shelf->transform().find("Top");
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(top->gameObject().tag(), "Top");
+        EXPECT_EQ(e->other.get(), &top->gameObject()) << "its own copy's child, not the first one's";
+        ASSERT_TRUE(e->target);
+        EXPECT_EQ(e->target->hits, 3) << "the nested template's value";
+        ASSERT_EQ(e->spawns.size(), 2u);
+        EXPECT_EQ(e->spawns[0].get(), shelf);
+        EXPECT_EQ(e->spawns[1].get(), &top->find("Lid")->gameObject());
+        EXPECT_NEAR(top->find("Lid")->position().x, 10.0f * float(i), 1e-4f);
+        EXPECT_NEAR(top->find("Lid")->position().y, 3.0f, 1e-4f);
+    }
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(engine.instantiate("Props/Broken"), nullptr);
+        ASSERT_EQ(engine.log().errors().size(), size_t(i + 1));
+        const std::string err = engine.log().errors().back();
+        EXPECT_NE(err.find("object 'Broken' component 'Target' field 'hits'"), std::string::npos) << err;
+        EXPECT_NE(err.find("expected an integer, found a string"), std::string::npos) << err;
+    }
+}
+
+TEST_F(ContentTest, CosmeticTemplatesAreMadeOnlyOnAClientAScreenShows) {
+    write("resources/Props/Dust.json",
+          R"({"name": "Dust", "cosmetic": true, "components": [{"type": "Target"}], "children": [{"name": "Mote"}]})");
+    write("resources/Props/Smoke.json", R"({"name": "Smoke", "cosmetic": false})");
+    write("resources/Props/BadFlag.json", R"({"name": "BadFlag", "cosmetic": "yes"})");
+    write("resources/Props/DeepFlag.json", R"({"name": "DeepFlag", "children": [{"name": "C", "cosmetic": true}]})");
+    const size_t before = engine.objectTable().liveCount();
+    EXPECT_EQ(engine.instantiate("Props/Dust"), nullptr);
+    EXPECT_EQ(engine.objectTable().liveCount(), before);
+    EXPECT_NE(engine.instantiate("Props/Smoke"), nullptr);
+    EXPECT_NE(engine.instantiate("Props/Crate"), nullptr) << "an unmarked template is made everywhere";
+    EXPECT_TRUE(engine.log().errors().empty()) << "not making a cosmetic object is no error";
+
+    engine.setDrawn(true);
+    GameObject* dust = engine.instantiate("Props/Dust");
+    ASSERT_NE(dust, nullptr);
+    EXPECT_NE(dust->transform().find("Mote"), nullptr);
+
+    // A bad mark fails the template on every client, drawn or not.
+    for (bool drawn : {true, false}) {
+        engine.setDrawn(drawn);
+        const size_t errors = engine.log().errors().size();
+        EXPECT_EQ(engine.instantiate("Props/BadFlag"), nullptr);
+        EXPECT_EQ(engine.instantiate("Props/DeepFlag"), nullptr);
+        ASSERT_EQ(engine.log().errors().size(), errors + 2);
+        EXPECT_NE(engine.log().errors()[errors].find("'cosmetic' must be true or false"), std::string::npos);
+        EXPECT_NE(engine.log().errors()[errors + 1].find("object 'DeepFlag/C'"), std::string::npos);
+    }
+}
+
 TEST_F(ContentTest, BadInputNamesFileObjectAndField) {
     struct Case {
         std::string text;
@@ -219,6 +291,7 @@ TEST_F(ContentTest, BadInputNamesFileObjectAndField) {
         {R"({"objects": [{"name": "A", "template": "../../etc/passwd"}]})",
          {"object 'A'", "invalid resource path"}},
         {R"({"objects": [{"name": "A", "colour": 1}]})", {"object 'A'", "unknown key 'colour'"}},
+        {R"({"objects": [{"name": "A", "cosmetic": true}]})", {"object 'A'", "only a template's root"}},
         {R"({"objects": [{"name": "A", "children": [{"name": "B", "components": [{"type": "Range", "low": 5, "high": 1}]}]}]})",
          {"t.json: object 'A/B' component 'Range' field 'low'", "above high (1)"}},
         {R"({"objects": {"name": "A"}})", {"t.json", "\"objects\" array"}},

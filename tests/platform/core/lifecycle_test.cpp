@@ -280,6 +280,17 @@ TEST(Activation, UpdatesKeepTheJoiningOrderThroughEnablingAndDestruction) {
     d->gameObject().setActive(true);
     c->gameObject().setActive(false);
     EXPECT_EQ(updates(), (Names{"a", "d", "f"})) << "switches after the list closed up reach the right ones";
+
+    // One destruction among many leaves its place empty for a while; the others keep theirs.
+    std::vector<Recorder*> more;
+    for (const char* id : {"g", "h", "i", "j", "k", "l", "m", "n"})
+        more.push_back(addRecorder(e, id));
+    e.tick(0.01f);
+    e.destroy(&more[1]->gameObject());
+    e.tick(0.01f);
+    more[4]->setEnabled(false);
+    c->gameObject().setActive(true);
+    EXPECT_EQ(updates(), (Names{"a", "c", "d", "f", "g", "i", "j", "l", "m", "n"}));
     (void)f;
 }
 
