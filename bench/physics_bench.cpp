@@ -12,6 +12,7 @@
 #include "platform/physics/CharacterMotor.h"
 #include "platform/physics/PhysicsSystem.h"
 #include "platform/physics/Rigidbody.h"
+#include "support/MapGeometry.h"
 
 #include <benchmark/benchmark.h>
 
@@ -24,17 +25,6 @@ using namespace brix;
 constexpr int kPlayers = 16;
 constexpr float kStep = 0.02f;
 
-// Loads the map and keeps only its geometry (the "Level" object).
-void loadGeometryOnly(Engine& e) {
-    e.loadScene("Warehouse");
-    e.tick(kStep);
-    std::vector<GameObject*> others;
-    for (const auto& r : e.roots())
-        if (r->name() != "Level") others.push_back(r.get());
-    for (GameObject* o : others)
-        e.destroyImmediate(o);
-}
-
 // The map with only its geometry left, and 16 capsules standing on it in a grid.
 struct Arena {
     ClientProgram client{ClientOptions{}};
@@ -43,7 +33,7 @@ struct Arena {
     std::vector<CharacterMotor*> motors;
 
     explicit Arena(bool withMotors) {
-        loadGeometryOnly(e);
+        bench::loadGeometryOnly(e, kStep);
         for (int i = 0; i < kPlayers; ++i) {
             GameObject* p = e.createObject("Player" + std::to_string(i));
             p->transform().setPosition({-14.0f + 4.0f * float(i % 4), 0.02f, -14.0f + 8.0f * float(i / 4)});
@@ -113,7 +103,7 @@ struct Match {
     std::vector<Rigidbody*> shells;
 
     Match() {
-        loadGeometryOnly(e);
+        bench::loadGeometryOnly(e, kStep);
         const Vec3 limbAt[7] = {{0, 1, 0},         {0, 1.45f, 0},     {0, 1.9f, 0},    {-0.35f, 1.45f, 0},
                                 {0.35f, 1.45f, 0}, {-0.15f, 0.5f, 0}, {0.15f, 0.5f, 0}};
         const Vec3 limbSize[7] = {{0.4f, 0.3f, 0.25f}, {0.45f, 0.6f, 0.25f}, {0.35f, 0.35f, 0.35f},

@@ -9,6 +9,7 @@
 #include "game/ClientProgram.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
+#include "support/MapGeometry.h"
 #include "weapons/Bullet.h"
 
 #include <benchmark/benchmark.h>
@@ -23,13 +24,7 @@ struct Map {
     ClientProgram client{ClientOptions{}};
     Engine& e = client.engine();
     Map() {
-        e.loadScene("Warehouse");
-        e.tick(kFrame);
-        std::vector<GameObject*> others;
-        for (const auto& r : e.roots())
-            if (r->name() != "Level") others.push_back(r.get());
-        for (GameObject* o : others)
-            e.destroyImmediate(o);
+        bench::loadGeometryOnly(e, kFrame);
         e.tick(kFrame);
     }
     Bullet* fire(Vec3 at, Vec3 direction, float life = 3.0f) {
